@@ -30,7 +30,7 @@ void write_text(char* buffer, size_t size, const std::string& text) {
 
 // The hardware-configuration record of a module; index 25 is the memory size.
 void fill_hw_record(const Module& m, int32_t* r) {
-    const ModuleSpec& s = m.config;
+    const ModuleConfig& s = m.config;
     const int32_t values[hw_record_longs] = {
         s.address,                     // 0 logical address
         0x0F77,                        // 1 manufacturer id

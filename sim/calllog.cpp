@@ -17,7 +17,7 @@ namespace {
 constexpr size_t log_limit = 200000;
 
 std::vector<Call> log_;
-std::vector<FailureSpec> failures_;
+std::vector<FailureRule> failures_;
 std::FILE* trace_ = nullptr;
 
 }  // namespace
@@ -104,7 +104,7 @@ void reset_call_log() {
     failures_.clear();
 }
 
-void set_failures(const std::vector<FailureSpec>& failures) {
+void set_failures(const std::vector<FailureRule>& failures) {
     failures_ = failures;
 }
 

@@ -26,7 +26,7 @@ void open_trace_from_environment();
 // Empties the log and the failure list (at power-on).
 void reset_call_log();
 
-void set_failures(const std::vector<FailureSpec>& failures);
+void set_failures(const std::vector<FailureRule>& failures);
 // True when the function is to fail now; counts the failure down.
 bool take_failure(const std::string& function, int32_t& status);
 

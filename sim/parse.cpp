@@ -74,14 +74,14 @@ bool parse_signed(std::string_view text, int32_t& value) {
 
 }  // namespace
 
-bool check_modules(const std::vector<ModuleSpec>& modules, std::string& error) {
+bool check_modules(const std::vector<ModuleConfig>& modules, std::string& error) {
     if (modules.size() > static_cast<size_t>(max_modules)) {
         error = std::to_string(modules.size()) + " modules, at most " + std::to_string(max_modules);
         return false;
     }
     std::set<int32_t> seen;
     for (size_t i = 0; i < modules.size(); ++i) {
-        const ModuleSpec& m = modules[i];
+        const ModuleConfig& m = modules[i];
         std::string which = "module " + std::to_string(i + 1) + ": ";
         auto bad = [&](const char* what, int32_t v, int32_t lo, int32_t hi) {
             error = which + what + " " + std::to_string(v) + " not in " + std::to_string(lo) + ".." +
@@ -106,7 +106,7 @@ bool check_modules(const std::vector<ModuleSpec>& modules, std::string& error) {
     return true;
 }
 
-bool parse_modules(std::string_view text, std::vector<ModuleSpec>& modules, std::string& error) {
+bool parse_modules(std::string_view text, std::vector<ModuleConfig>& modules, std::string& error) {
     modules.clear();
     if (text.empty())
         return true;
@@ -185,7 +185,7 @@ ResourceError parse_resource(std::string_view text, std::vector<int32_t>& addres
     return ResourceError::none;
 }
 
-bool parse_failures(std::string_view text, std::vector<FailureSpec>& failures, std::string& error) {
+bool parse_failures(std::string_view text, std::vector<FailureRule>& failures, std::string& error) {
     failures.clear();
     if (text.empty())
         return true;
@@ -202,7 +202,7 @@ bool parse_failures(std::string_view text, std::vector<FailureSpec>& failures, s
             failures.clear();
             return false;
         }
-        FailureSpec f;
+        FailureRule f;
         f.function = std::string(fields[0]);
         if (!parse_signed(fields[1], f.status)) {
             error = "failure " + quoted(entry) + ": status " + quoted(fields[1]) + " is not a number";

@@ -13,10 +13,10 @@
 namespace sim {
 
 // "address:inputs:sources:tachs:megabytes,..."; an empty text is the empty system.
-bool parse_modules(std::string_view text, std::vector<ModuleSpec>& modules, std::string& error);
+bool parse_modules(std::string_view text, std::vector<ModuleConfig>& modules, std::string& error);
 
 // Checks a system description: counts, ranges, unique addresses.
-bool check_modules(const std::vector<ModuleSpec>& modules, std::string& error);
+bool check_modules(const std::vector<ModuleConfig>& modules, std::string& error);
 
 enum class ResourceError { none, syntax, unknown_interface };
 
@@ -24,14 +24,14 @@ enum class ResourceError { none, syntax, unknown_interface };
 // whether a module sits there is the caller's check.
 ResourceError parse_resource(std::string_view text, std::vector<int32_t>& addresses, std::string& error);
 
-struct FailureSpec {
+struct FailureRule {
     std::string function;
     int32_t status = 0;
     int count = -1;  // < 0: always
 };
 
 // "name:status[:count],..."; names must be driver functions.
-bool parse_failures(std::string_view text, std::vector<FailureSpec>& failures, std::string& error);
+bool parse_failures(std::string_view text, std::vector<FailureRule>& failures, std::string& error);
 
 // Every driver function name, for validating failure injection.
 const std::vector<std::string>& function_names();

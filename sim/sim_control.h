@@ -12,7 +12,7 @@
 
 namespace sim {
 
-struct ModuleSpec {
+struct ModuleConfig {
     int32_t address = 0;  // VXI logical address, 1..255
     int32_t inputs = 0;
     int32_t sources = 0;
@@ -22,11 +22,11 @@ struct ModuleSpec {
 
 // Two modules: address 8 (8 inputs, 1 source, 2 tachometers, 8 MB) and address 16
 // (8 inputs, 1 source, 0 tachometers, 32 MB).
-std::vector<ModuleSpec> default_system();
+std::vector<ModuleConfig> default_system();
 
 // Powers the simulated system on afresh with these modules: every session and group gone,
 // every setting at its power-on value, the call log and injected failures cleared.
-void reset(const std::vector<ModuleSpec>& modules);
+void reset(const std::vector<ModuleConfig>& modules);
 void reset();  // the default system
 
 // Powers on from the environment, as the library does by itself before its first call.

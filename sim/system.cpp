@@ -15,7 +15,7 @@ System sys_;
 bool powered_ = false;
 std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
 
-void power_on(const std::vector<ModuleSpec>& modules, std::string config_error) {
+void power_on(const std::vector<ModuleConfig>& modules, std::string config_error) {
     sys_ = System{};
     origin_ = std::chrono::steady_clock::now();
     reset_call_log();
@@ -30,9 +30,9 @@ void power_on(const std::vector<ModuleSpec>& modules, std::string config_error) 
     if (!sys_.config_error.empty())
         return;
 
-    std::vector<ModuleSpec> sorted = modules;
+    std::vector<ModuleConfig> sorted = modules;
     std::sort(sorted.begin(), sorted.end(),
-              [](const ModuleSpec& a, const ModuleSpec& b) { return a.address < b.address; });
+              [](const ModuleConfig& a, const ModuleConfig& b) { return a.address < b.address; });
     bool primary_taken = false;
     for (size_t m = 0; m < sorted.size(); ++m) {
         Module mod;
@@ -63,11 +63,11 @@ System& state() {
     return sys_;
 }
 
-std::vector<ModuleSpec> default_system() {
+std::vector<ModuleConfig> default_system() {
     return {{8, 8, 1, 2, 8}, {16, 8, 1, 0, 32}};
 }
 
-void reset(const std::vector<ModuleSpec>& modules) {
+void reset(const std::vector<ModuleConfig>& modules) {
     powered_ = true;
     power_on(modules, {});
 }
@@ -78,20 +78,20 @@ void reset() {
 
 void reset_from_environment() {
     powered_ = true;
-    std::vector<ModuleSpec> modules = default_system();
+    std::vector<ModuleConfig> modules = default_system();
     std::string error;
     if (const char* env = std::getenv("OST7720_SIM_MODULES")) {
         std::string detail;
         if (!parse_modules(env, modules, detail))
             error = "OST7720_SIM_MODULES: " + detail;
     }
-    std::vector<FailureSpec> failures;
+    std::vector<FailureRule> failures;
     if (const char* env = std::getenv("OST7720_SIM_FAIL")) {
         std::string detail;
         if (!parse_failures(env, failures, detail) && error.empty())
             error = "OST7720_SIM_FAIL: " + detail;
     }
-    power_on(error.empty() ? modules : std::vector<ModuleSpec>{}, error);
+    power_on(error.empty() ? modules : std::vector<ModuleConfig>{}, error);
     set_failures(failures);
 }
 
@@ -167,7 +167,7 @@ void preset_channel(Channel& ch) {
     ch.active_since = now_seconds();
 }
 
-int32_t largest_blocksize_for(const ModuleSpec& module) {
+int32_t largest_blocksize_for(const ModuleConfig& module) {
     // Each measuring channel keeps two blocks of 4-byte samples (one filling, one to read).
     int64_t channels = std::max<int64_t>(1, int64_t{module.inputs} + module.tachs);
     int64_t samples = int64_t{module.megabytes} * 1048576 / (8 * channels);

@@ -23,9 +23,9 @@ namespace {
     std::abort();
 }
 
-std::string write_out(const std::vector<sim::ModuleSpec>& modules) {
+std::string write_out(const std::vector<sim::ModuleConfig>& modules) {
     std::string s;
-    for (const sim::ModuleSpec& m : modules) {
+    for (const sim::ModuleConfig& m : modules) {
         const char* separator = s.empty() ? "" : ",";
         for (int32_t field : {m.address, m.inputs, m.sources, m.tachs, m.megabytes}) {
             s += separator + std::to_string(field);
@@ -40,7 +40,7 @@ std::string write_out(const std::vector<sim::ModuleSpec>& modules) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A view of exactly libFuzzer's bytes: the address sanitizer catches a read past them.
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::vector<sim::ModuleSpec> modules(3), again;
+    std::vector<sim::ModuleConfig> modules(3), again;
     std::string error, why;
     if (!sim::parse_modules(text, modules, error)) {
         if (error.empty() || error.size() > 300 ||

@@ -24,7 +24,7 @@ class PageTest : public PanelTest {
         start(sim::default_system());  // 16 inputs on two modules
     }
 
-    void start(const std::vector<sim::ModuleSpec>& system) {
+    void start(const std::vector<sim::ModuleConfig>& system) {
         forms::destroy_all();
         use_system(system);
         main().Form_Load();

@@ -9,12 +9,12 @@
 
 namespace {
 
-const std::vector<sim::ModuleSpec> two_modules = {{8, 8, 1, 2, 8}, {16, 4, 2, 0, 32}};
+const std::vector<sim::ModuleConfig> two_modules = {{8, 8, 1, 2, 8}, {16, 4, 2, 0, 32}};
 
 class VxiFrmTest : public PageTest {
   protected:
     // fail_memory_query: the first module's memory query fails at start-up.
-    VxiFrm& open(const std::vector<sim::ModuleSpec>& system, bool fail_memory_query = false) {
+    VxiFrm& open(const std::vector<sim::ModuleConfig>& system, bool fail_memory_query = false) {
         forms::destroy_all();
         use_system(system);
         if (fail_memory_query)
@@ -64,7 +64,7 @@ TEST_F(VxiFrmTest, RowsAreATwentiethBelowSixteenModulesAndCountPlusTenFromThenEn
     // pixels that end above it, 19 x 31 = 589.
     for (const Case c : {Case{2, 780, 39}, Case{13, 700, 35}, Case{15, 700, 31}, Case{16, 780, 30}}) {
         SCOPED_TRACE(c.modules);
-        std::vector<sim::ModuleSpec> system;
+        std::vector<sim::ModuleConfig> system;
         for (int32_t m = 1; m <= static_cast<int32_t>(c.modules); ++m)
             system.push_back({m * 8, 8, m % 2, 0, 8});
         VxiFrm& page = open(system);

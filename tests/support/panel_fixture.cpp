@@ -23,7 +23,7 @@ void PanelTest::TearDown() {
     dialogs::clear_responder();
 }
 
-void PanelTest::use_system(const std::vector<sim::ModuleSpec>& modules) {
+void PanelTest::use_system(const std::vector<sim::ModuleConfig>& modules) {
     sim::reset(modules);
     global::set_defaults();
     global::interface_name.clear();

@@ -23,7 +23,7 @@ class PanelTest : public testing::Test {
     void TearDown() override;
 
     // Powers the simulator on with these modules and clears the panel state.
-    void use_system(const std::vector<sim::ModuleSpec>& modules);
+    void use_system(const std::vector<sim::ModuleConfig>& modules);
 
     // Answers for the coming Yes/No questions, in order; Yes when none is left.
     void answer(dialogs::Answer a) { answers_.push_back(a); }
