@@ -11,9 +11,9 @@ set(CPACK_PACKAGE_NAME k7720-panel)
 set(CPACK_PACKAGE_VENDOR "K7720A soft front panel developers")
 set(CPACK_PACKAGE_CONTACT "K7720A soft front panel developers <k7720-panel@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Soft front panel for the Ostrana K7720A VXI data-acquisition module")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Sets up measurements, inputs and sources of K7720A modules and shows up to four live traces. "
-    "Ships a simulated K7720A driver; OST7720_DRIVER names a maker's driver library instead.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Sets up measurements, inputs and sources of K7720A modules and shows up to four live traces. "
+       "A simulated K7720A driver is built in; OST7720_DRIVER names a maker's driver library instead.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
