@@ -93,9 +93,7 @@ MainFrm::MainFrm() : Form(QStringLiteral("Ostrana K7720A Soft Front Panel")) {
     connect(VxiBtn, &QPushButton::clicked, this, &MainFrm::VxiBtn_Click);
 }
 
-MainFrm::~MainFrm() {
-    forms::forget_main_form(this);
-}
+MainFrm::~MainFrm() { forms::forget_main_form(this); }
 
 void MainFrm::Form_Load() {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
