@@ -44,7 +44,7 @@ TEST_F(DriverTest, LibrariesThatCannotServeAreRefusedWithTheReasonAndTheBuiltInS
         std::string path;
         std::vector<std::string> words;
     } cases[] = {
-        {bare, {"cannot be loaded:\r\n" + here + "\r\n\r\n", "No such file"}},
+        {bare, {"cannot be loaded:\r\n" + here + "\r\n\r\n" + here + ": "}},  // then the loader's text
         {NOT_A_LIBRARY, {"cannot be loaded:\r\n" NOT_A_LIBRARY "\r\n\r\n" NOT_A_LIBRARY ": "}},
         {LACKS_ONE, {"lacks 1 of the 80 driver functions:\r\n" LACKS_ONE "\r\n\r\nost7720_triggerMeasure"}},
         {NOT_A_DRIVER,
