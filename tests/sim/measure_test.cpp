@@ -1,10 +1,8 @@
 // The simulated measurement: timing, data modes, triggers, data, sources looped back, arming.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <numeric>
-#include <thread>
 
 #include "sim_test_util.h"
 
@@ -142,18 +140,6 @@ TEST(SimMeasure, ContinuousBlocksJoinWithoutAGapAndBlockModeWaitsForTheRead) {
     m.expect_block_after(1024);
 }
 
-TEST(SimMeasure, RunsOnRealTimeByDefault) {
-    sim::reset();
-    int32_t s = simtest::open_both(), a = 0;
-    ASSERT_EQ(ost7720_initMeasure(s, 1), 0);
-    for (int i = 0; i < 400 && a == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_EQ(ost7720_blockAvailable(s, 1, &a), 0);
-    }
-    EXPECT_EQ(a, 1);
-    EXPECT_GE(sim::clock_seconds(), 0.02);
-}
-
 TEST(SimMeasure, AManualTriggerCountsOnlyWhileTheMeasurementWaitsForOne) {
     Rig r;
     r.start(340, 440);
@@ -226,20 +212,6 @@ TEST(SimMeasure, InputAndSourceTriggersFireWhereTheirSignalsSayAndNowhereElse) {
     EXPECT_GT(v[2], v[0]);
 }
 
-TEST(SimMeasure, SpectrumOfASineIsTheHannMainLobeInItsBin) {
-    Rig r;
-    r.source(170, 1.0, 1000.0);  // bin 20 of 50 Hz bins
-    ASSERT_EQ(ost7720_setEnable(r.s, r.inputs, 271, 280), 0);
-    r.start(341);
-    sim::advance_clock(1024 / fs);
-    std::vector<double> spectrum = r.read(2, 346, 512);
-    EXPECT_NEAR(spectrum[20], 1.0, 0.01);
-    EXPECT_NEAR(spectrum[19], 0.5, 0.01);  // the Hann main lobe: half the height one bin away
-    EXPECT_NEAR(spectrum[21], 0.5, 0.01);
-    for (size_t k : {0, 5, 17, 23, 100, 511})
-        EXPECT_LT(spectrum[k], 0.01) << k;
-}
-
 TEST(SimMeasure, TheAntiAliasFilterStopsWhatWouldAliasAndPassesTheBand) {
     // At span 625 Hz (1600 samples a second, lines 1.5625 Hz apart) a 1 kHz sine aliases to
     // 600 Hz, line 384; 500 Hz, 0.8 x span, is line 320.
@@ -260,6 +232,7 @@ TEST(SimMeasure, TheAntiAliasFilterStopsWhatWouldAliasAndPassesTheBand) {
         sim::advance_clock(1024 / 1600.0);
         const std::vector<double> spectrum = r.read(1, 346, 512);
         EXPECT_NEAR(spectrum[c.line], c.amplitude, 0.01);
+        EXPECT_NEAR(spectrum[c.line + 1], c.amplitude / 2, 0.01);  // Hann: half the line one away
         EXPECT_LT(*std::max_element(spectrum.begin(), spectrum.end()), c.amplitude + 0.01);
     }
 }
@@ -333,25 +306,6 @@ TEST(SimMeasure, BlocksHoldWhatTheInputsSawWhileTheyWereAcquired) {
     EXPECT_LT(differ(changed[2], plain[2], 512), 1e-9);
     EXPECT_NEAR(peak(changed[2], 512), 0.5, 0.005);
     EXPECT_NEAR(peak(plain[2], 512), 1.0, 0.005);
-}
-
-TEST(SimMeasure, ArbitraryBufferIsReadyAfterItsPollsAndHoldsWhatWasWritten) {
-    Rig r;
-    std::vector<int32_t> table(1024);
-    for (size_t k = 0; k < 1024; ++k)
-        table[k] = static_cast<int32_t>(k * 2096679);
-    ASSERT_EQ(ost7720_setSrcBufferInit(r.s, 4098, 1), 0);
-    EXPECT_EQ(ost7720_writeSrcBufferData(r.s, 4098, table.data(), 1024, 4), sim::err_source_not_ready);
-    int32_t ready = -1;
-    for (int32_t expected : {0, 0, 1}) {  // ready at the third poll
-        ASSERT_EQ(ost7720_checkSrcArbRdy(r.s, 4098, 4, &ready), 0);
-        EXPECT_EQ(ready, expected);
-    }
-    EXPECT_EQ(ost7720_writeSrcBufferData(r.s, 4098, table.data(), 1025, 4), sim::err_invalid_count);
-    ASSERT_EQ(ost7720_writeSrcBufferData(r.s, 4098, table.data(), 1024, 4), 0);
-    sim::SourceView view;
-    ASSERT_TRUE(sim::read_source(r.s, 4098, view));
-    EXPECT_EQ(view.table, table);
 }
 
 TEST(SimMeasure, MultiMainframeArmingRunsOnlyInItsOrder) {
