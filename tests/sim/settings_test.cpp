@@ -112,10 +112,20 @@ TEST(SimSettings, EverySettingPowersOnKeepsValidValuesRefusesOthersAndComesBackW
         {ost7720_setDataMode, 341, 342}, {ost7720_setCalcData, 725, 726}, {ost7720_setAvgMode, 703, 704},
         {ost7720_setWindow, 712, 713},   {ost7720_setArmMode, 431, 432},  {ost7720_setAutoTrigger, 441, 442},
         {ost7720_setAvgNumber, 32767, 0}};
+    EXPECT_EQ(ost7720_setEnable(s, 5, 272, 280), bad_code);
+    EXPECT_EQ(ost7720_setEnable(s, 5, 270, 282), bad_code);
     for (const auto& [set, good, bad] : write_only) {
         EXPECT_EQ(set(s, 5, good), ok) << good;
         EXPECT_NE(set(s, 5, bad), ok) << bad;
     }
+    // The arbitrary buffer takes a table only after checkSrcArbRdy said ready, and no more than it holds.
+    const std::vector<int32_t> table(1025, 1 << 20);
+    int32_t ready = 0;
+    ASSERT_EQ(ost7720_setSrcBufferInit(s, 4098, 1), 0);
+    EXPECT_EQ(ost7720_writeSrcBufferData(s, 4098, table.data(), 1024, 4), sim::err_source_not_ready);
+    for (int poll = 0; poll < 3; ++poll)
+        ASSERT_EQ(ost7720_checkSrcArbRdy(s, 4098, 4, &ready), 0);
+    EXPECT_EQ(ost7720_writeSrcBufferData(s, 4098, table.data(), 1025, 4), sim::err_invalid_count);
     ASSERT_EQ(ost7720_setCoupling(s, 3, 100), 0);
     for (int32_t ch : {16, 4097, 4098, 8194})
         ASSERT_EQ(ost7720_preset(s, ch), 0);
