@@ -72,9 +72,8 @@ struct Rig {
         return std::accumulate(last.begin(), last.end(), 0.0) / static_cast<double>(last.size());
     }
 
-    // Source 4098 on its own: active, Normal output, the mode and settings given.
-    void source(int32_t mode, double range, double freq, double phase = 0.0) {
-        ASSERT_EQ(ost7720_setSourceMode(s, 4098, mode), 0);
+    // Source 4098 on its own: an active sine with the settings given.
+    void source(double range, double freq, double phase = 0.0) {
         ASSERT_EQ(ost7720_setRange(s, 4098, range), 0);
         ASSERT_EQ(ost7720_setSineFreq(s, 4098, freq), 0);
         ASSERT_EQ(ost7720_setSinePhase(s, 4098, phase), 0);
@@ -120,7 +119,7 @@ TEST(SimMeasure, BlocksCompleteBlockSizeOverSampleRateAfterTheStart) {
 
 TEST(SimMeasure, ContinuousBlocksJoinWithoutAGapAndBlockModeWaitsForTheRead) {
     Rig r;
-    r.source(170, 1.0, 1000.0);
+    r.source(1.0, 1000.0);
     r.start(341);
     sim::advance_clock(3 * 1024 / fs);
     ASSERT_EQ(r.available(), 3);
@@ -199,7 +198,7 @@ TEST(SimMeasure, InputAndSourceTriggersFireWhereTheirSignalsSayAndNowhereElse) {
         }
     }
     Rig r;  // a source trigger: the sine's periods start at whole milliseconds of the clock
-    r.source(170, 1.0, 1000.0);
+    r.source(1.0, 1000.0);
     ASSERT_EQ(ost7720_setTriggerChannel(r.s, 4098, 420), 0);
     const double t0 = sim::clock_seconds();
     r.start(340, 440);
@@ -224,7 +223,7 @@ TEST(SimMeasure, TheAntiAliasFilterStopsWhatWouldAliasAndPassesTheBand) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.freq << " Hz, filter " << c.filter);
         Rig r;
-        r.source(170, 1.0, c.freq);
+        r.source(1.0, c.freq);
         ASSERT_EQ(ost7720_setSpan(r.s, r.inputs, 625.0), 0);
         ASSERT_EQ(ost7720_setAntiAliasDigital(r.s, r.inputs, c.filter), 0);
         ASSERT_EQ(ost7720_setEnable(r.s, r.inputs, 271, 280), 0);
@@ -239,7 +238,7 @@ TEST(SimMeasure, TheAntiAliasFilterStopsWhatWouldAliasAndPassesTheBand) {
 
 TEST(SimMeasure, LoopedBackSourcesAreClippedAcCoupledGroundedAndRamped) {
     Rig r;
-    r.source(170, 5.0, 1000.0);
+    r.source(5.0, 1000.0);
     ASSERT_EQ(ost7720_setRange(r.s, 1, 1.0), 0);
     r.start(341);
     sim::advance_clock(1024 / fs);
@@ -249,7 +248,7 @@ TEST(SimMeasure, LoopedBackSourcesAreClippedAcCoupledGroundedAndRamped) {
     EXPECT_EQ(*std::max_element(wide.begin(), wide.end()), 2.0);
 
     Rig d;  // a sine at 0 Hz is a constant: range * sin(phase) = 0.8 V, and AC coupling takes it off
-    d.source(170, 1.6, 0.0, 30.0);
+    d.source(1.6, 0.0, 30.0);
     ASSERT_EQ(ost7720_setCoupling(d.s, 2, 100), 0);
     d.start(341);
     sim::advance_clock(2 * 1024 / fs);
@@ -262,7 +261,7 @@ TEST(SimMeasure, LoopedBackSourcesAreClippedAcCoupledGroundedAndRamped) {
 
     Rig m;  // the same constant ramped up over 2 s from its activation: 0.5 V after 1 s
     ASSERT_EQ(ost7720_setRampRate(m.s, 4098, 2.0), 0);
-    m.source(170, 1.0, 0.0, 90.0);
+    m.source(1.0, 0.0, 90.0);
     m.start(341);
     sim::advance_clock(1.0);
     for (int32_t a = m.available(1); a > 1; --a)
@@ -277,7 +276,7 @@ TEST(SimMeasure, BlocksHoldWhatTheInputsSawWhileTheyWereAcquired) {
     std::vector<double> plain[3], changed[3];
     for (bool change : {false, true}) {
         Rig r;
-        r.source(170, 1.0, 1000.0);
+        r.source(1.0, 1000.0);
         sim::advance_clock(std::ceil(sim::clock_seconds() * 1000.0) / 1000.0 - sim::clock_seconds());
         r.start(341);
         sim::advance_clock(1536 / fs);
