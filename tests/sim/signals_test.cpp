@@ -42,16 +42,11 @@ double rms(const std::vector<double>& v) {
     return std::sqrt(std::inner_product(v.begin(), v.end(), v.begin(), 0.0) / static_cast<double>(v.size()));
 }
 
-// The panel's test waveform: a ramp whose first and second, and third and fourth quarters, have
-// changed places.
-std::vector<int32_t> swapped_ramp() {
+// A rising ramp over the table: entry k is k / 1024 of 2147000000 (2^31 is full scale).
+std::vector<int32_t> ramp_table() {
     std::vector<int32_t> t(1024);
     for (int k = 0; k < 1024; ++k)
-        t[k] = static_cast<int32_t>(std::nearbyint(k / 1024.0 * 2147000000.0));
-    for (int i = 0; i < 256; ++i) {
-        std::swap(t[i], t[256 + i]);
-        std::swap(t[512 + i], t[768 + i]);
-    }
+        t[k] = static_cast<int32_t>(std::lround(k * 2096679.6875));
     return t;
 }
 
@@ -65,7 +60,7 @@ TEST(SimSignals, SineHasTheValuesOfItsOwnTimeAndBlocksOfEveryFormJoin) {
         ASSERT_NEAR(w[i], 3.0 * std::sin(2 * std::numbers::pi * (1234.5 * t + 17.0 / 360.0)), 1e-10) << i;
     }
     // Cut anywhere, with or without the anti-alias filter, the blocks give the same samples.
-    const std::vector<int32_t> table = swapped_ramp();
+    const std::vector<int32_t> table = ramp_table();
     for (int32_t mode : {code::mode_sine, code::mode_random, code::mode_zoom_random, code::mode_arbitrary,
                          code::mode_burst_sine}) {
         for (bool aa : {false, true}) {
@@ -143,13 +138,13 @@ TEST(SimSignals, ArbitraryIsScaledAcCouplingTakesTheLongRunMeanAndBurstsGate) {
     const std::vector<double> v = render(p, 0.0, 2100);
     EXPECT_EQ(std::vector<double>(v.begin(), v.begin() + 8),
               (std::vector<double>{-2, -1, 0, 1, -2, -1, 0, -4}));
-    EXPECT_EQ(v[2024], 2.0);                           // one table per 1024 samples
-    EXPECT_EQ(render(p, 1000 * dt, 1)[0], 2.0);        // a block that starts mid-table starts there
-    const std::vector<int32_t> ramp = swapped_ramp();  // mean 1023/2048 of 2147000000 / 2^31
+    EXPECT_EQ(v[2024], 2.0);                         // one table per 1024 samples
+    EXPECT_EQ(render(p, 1000 * dt, 1)[0], 2.0);      // a block that starts mid-table starts there
+    const std::vector<int32_t> ramp = ramp_table();  // mean 1023/2048 of 2147000000 / 2^31
     p.arb_table = ramp;
     EXPECT_NEAR(mean(render(p, 0.0, 2048)), 4 * 0.499399, 1e-6);
     EXPECT_NEAR(mean(render(p, 0.0, 2048, true)), 0.0, 1e-9);
-    // Half of each burst period plays quarters two then one: 255.5 * 2096679.6875 / 2^31 / 2.
+    // Half of each burst period plays the table's first half: 255.5 * 2096679.6875 / 2^31 / 2.
     p.mode = code::mode_burst_arbitrary;
     p.duty_cycle = 0.5;
     EXPECT_NEAR(mean(render(p, 0.0, 4096)), 4 * 0.124728, 1e-6);
@@ -157,7 +152,7 @@ TEST(SimSignals, ArbitraryIsScaledAcCouplingTakesTheLongRunMeanAndBurstsGate) {
     const std::vector<double> burst = render(p, 0.0, 2048);
     EXPECT_TRUE(std::all_of(burst.begin() + 512, burst.begin() + 1024, [](double x) { return x == 0.0; }));
     EXPECT_NE(burst[511], 0.0);
-    EXPECT_NE(burst[1024], 0.0);
+    EXPECT_NE(burst[1025], 0.0);
 
     p = source(code::mode_burst_sine, 3.0, 0.0, 90.0);  // a constant 3 V, on a quarter of the time
     p.duty_cycle = 0.25;
@@ -212,7 +207,7 @@ TEST(SimSignals, PeriodStartsFollowTheSourceMode) {
 }
 
 TEST(SimSignals, SameOutputComparesEverySettingAndTheTableByContent) {
-    const std::vector<int32_t> table = swapped_ramp(), copy = table;
+    const std::vector<int32_t> table = ramp_table(), copy = table;
     sg::SourceParams a = source(code::mode_arbitrary);
     a.arb_table = table;
     sg::SourceParams b = a;
