@@ -1,8 +1,5 @@
 // The Display Controls page: which channel each trace shows and the trace files.
-#include <gtest/gtest.h>
-
 #include "page_fixture.h"
-#include "pages/DispFrm.h"
 
 namespace {
 

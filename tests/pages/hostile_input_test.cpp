@@ -8,10 +8,6 @@
 #include <set>
 
 #include "page_fixture.h"
-#include "pages/DispFrm.h"
-#include "pages/InputFrm.h"
-#include "pages/MeasFrm.h"
-#include "pages/SrcFrm.h"
 
 namespace {
 

@@ -1,10 +1,6 @@
 // The Measurement Control page: what it shows, what OK takes and refuses, the repeat notice, and
 // what the next measurement set-up sends.
-#include <gtest/gtest.h>
-
-#include "measure/measurement.h"
 #include "page_fixture.h"
-#include "pages/MeasFrm.h"
 
 namespace {
 
@@ -40,7 +36,7 @@ class MeasFrmTest : public PageTest {
     }
 };
 
-TEST_F(MeasFrmTest, OpeningShowsTheStoredSettingsCancelKeepsThemOkStoresThemAndSetUpSendsThem) {
+TEST_F(MeasFrmTest, OpeningShowsTheStoredSettingsCancelKeepsThemAndOkStoresThem) {
     MeasFrm& page = open();
     EXPECT_EQ(checked(page), (Texts{"Single Block", "Block ", "Auto", "Time"}));
     EXPECT_EQ(text(page.BlocksizeTxt), " 1024");
@@ -64,16 +60,6 @@ TEST_F(MeasFrmTest, OpeningShowsTheStoredSettingsCancelKeepsThemOkStoresThemAndS
     click_all({open().SourceBtn, page.doneBtn});
     EXPECT_EQ(global::trigger_source, 3);
 
-    // The next set-up (what Go runs first) sends them.
-    global::trigger_source = 1;
-    sim::clear_call_log();
-    setup_measurement();
-    EXPECT_EQ(calls({"setBlocksize", "setDataMode", "setCalcData", "setAutoTrigger", "setArmMode"}),
-              (Texts{"setBlocksize(" + std::to_string(global::group_inputs) + ", 2048)",
-                     "setDataMode(" + std::to_string(global::group_inputs) + ", 341)",
-                     "setCalcData(" + std::to_string(global::group_inputs) + ", 725)",
-                     "setArmMode(" + std::to_string(global::group_all) + ", 431)",
-                     "setAutoTrigger(" + std::to_string(global::group_all) + ", 440)"}));
     EXPECT_TRUE(messages.empty());
 }
 

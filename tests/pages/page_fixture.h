@@ -1,13 +1,21 @@
-// What the page tests share: a started panel in a 900 x 700 main window. Clicking, typing and
-// the call log read back come from PanelTest.
+// What the page tests share: the pages, and a started panel in a 900 x 700 main window.
+// Clicking, typing and the call log read back come from PanelTest.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <QTest>
 
 #include "core/global.h"
 #include "core/windows.h"
 #include "display/MainFrm.h"
+#include "ost7720.h"
 #include "page_readability.h"
+#include "pages/DispFrm.h"
+#include "pages/InputFrm.h"
+#include "pages/MeasFrm.h"
+#include "pages/SrcFrm.h"
+#include "pages/VxiFrm.h"
 #include "panel_fixture.h"
 
 class PageTest : public PanelTest {

@@ -1,9 +1,6 @@
 // The VXI setup page: the module rows, the choice of modules and the session opened again over
 // them, checked against the simulator's call log.
-#include <gtest/gtest.h>
-
 #include "page_fixture.h"
-#include "pages/VxiFrm.h"
 
 namespace {
 
@@ -20,7 +17,7 @@ class VxiFrmTest : public PageTest {
     }
 };
 
-TEST_F(VxiFrmTest, OneReadableRowPerModuleUnderTheHeadsAndNoCancel) {
+TEST_F(VxiFrmTest, OneRowPerModuleUnderTheHeadsAndNoCancel) {
     VxiFrm& page = open({{8, 8, 1, 2, 8}, {16, 4, 2, 0, 32}}, true);
     auto row = [&page](size_t i) {
         return Texts{text(page.LALbl[i]),   page.UseCkbx[i]->text().toStdString(),
@@ -41,14 +38,15 @@ TEST_F(VxiFrmTest, OneReadableRowPerModuleUnderTheHeadsAndNoCancel) {
     page.cancelBtn->show();
     page.resize(page.width() + 20, page.height());
     EXPECT_TRUE(page.cancelBtn->isHidden());
-
-    // Up to sixteen modules the rows end above OK and stay readable.
-    for (const size_t modules : {15u, 16u}) {
+    // Rows a twentieth of the height below sixteen modules, count + 10 from then, and they end
+    // above OK where a twentieth would reach it (fifteen modules in 700 px).
+    for (const auto& [modules, height, row] : {std::tuple{2, 780, 39}, {15, 700, 31}, {16, 780, 30}}) {
         std::vector<sim::ModuleConfig> system;
-        for (int32_t m = 1; m <= static_cast<int32_t>(modules); ++m)
+        for (int32_t m = 1; m <= modules; ++m)
             system.push_back({m * 8, 8, m % 2, 0, 8});
         VxiFrm& many = open(system);
-        many.resize(900, 700);
+        many.resize(900, height);
+        EXPECT_EQ(many.LALbl[2]->y() - many.LALbl[1]->y(), row) << modules;
         EXPECT_LT(many.LALbl[modules]->geometry().bottom(), many.doneBtn->y()) << modules;
         EXPECT_EQ(page_check::layout_faults(&many), Texts{});
     }
