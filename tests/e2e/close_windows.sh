@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Keys and the window manager's close on the real panel: Tab walks a page's grid, Enter is OK, Esc
-# and closing a page are Cancel (nothing stored, no driver call, the main window back), and closing
-# the main window is Exit: the session's close, then the end of the program.
+# Keys and the window manager's close on the real panel: Alt and the underlined letter open a page,
+# Tab walks a page's grid, Enter is OK, Esc and closing a page are Cancel (nothing stored, no driver
+# call, the main window back), and closing the main window is Exit: the session's close, then the
+# end of the program.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_require python3
@@ -48,7 +49,7 @@ e2e_wait_main
 # size boxes of the next column. Enter stores 2048; Esc and the window's close drop 4096 and 512.
 for leave in Return Escape close; do
     case $leave in Return) size=2048 ;; Escape) size=4096 ;; close) size=512 ;; esac
-    main_button Meas
+    if [ "$leave" = Return ]; then e2e_key "$MAIN" alt+m; else main_button Meas; fi  # Alt+M: the Meas button
     e2e_wait_page "Measurement Control"
     if [ "$leave" = close ]; then
         e2e_key "$PAGE" Tab Tab Tab Tab ctrl+a && xdotool type -- "$size" && wm_close "$PAGE"

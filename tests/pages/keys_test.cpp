@@ -137,4 +137,28 @@ TEST_F(KeysTest, EnterIsOkWhileEscAndClosingTheWindowAreCancel) {
     EXPECT_FALSE(pages[1].stored());
 }
 
+TEST_F(KeysTest, PageButtonsOpenWithAltAndTheirUnderlinedFirstLetterAndKeepTheirCaptions) {
+    main().show();
+    const std::vector<std::tuple<QPushButton*, const char*, const char*>> buttons = {
+        {main().MeasBtn, "Meas", "Measurement Control"},
+        {main().InpBtn, "Input", "Input Setup"},
+        {main().SrcBtn, "Source", "Source Setup"},
+        {main().DispBtn, "Display", "Display Controls"},
+        {main().VxiBtn, "VXI", "VXI setup"}};
+    for (auto [button, caption, title] : buttons) {
+        EXPECT_EQ(button->text(), caption);
+        QPushButton plain(QString::fromUtf8(caption), &main());  // the same button without the underline
+        plain.setGeometry(button->geometry());
+        EXPECT_NE(plain.grab().toImage(), button->grab().toImage()) << caption;
+        main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+        QTest::keyPress(&main(), static_cast<Qt::Key>(caption[0]), Qt::AltModifier);
+        QWidget* shown = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = QApplication::activeWindow()) && shown != &main(); }))
+            << caption << " main visible " << main().isVisible();
+        EXPECT_EQ(shown->windowTitle(), title);
+        QTest::keyPress(shown, Qt::Key_Escape);
+    }
+}
+
 }  // namespace
