@@ -8,6 +8,7 @@
 #include <climits>
 #include <span>
 
+#include "core/access_keys.h"
 #include "core/global.h"
 #include "core/number_text.h"
 #include "core/shutdown.h"
@@ -91,6 +92,9 @@ MainFrm::MainFrm() : Form(QStringLiteral("Ostrana K7720A Soft Front Panel")) {
     connect(SrcBtn, &QPushButton::clicked, this, &MainFrm::SrcBtn_Click);
     connect(DispBtn, &QPushButton::clicked, this, &MainFrm::DispBtn_Click);
     connect(VxiBtn, &QPushButton::clicked, this, &MainFrm::VxiBtn_Click);
+    // The page buttons open with Alt and their first letter, underlined in the caption.
+    for (QPushButton* b : {MeasBtn, InpBtn, SrcBtn, DispBtn, VxiBtn})
+        give_access_key(b, b->text().front());
 }
 
 MainFrm::~MainFrm() {

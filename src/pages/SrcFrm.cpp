@@ -110,6 +110,10 @@ SrcFrm::SrcFrm() : Form(QStringLiteral("Source Setup")) {
     connect(ApplyBtn, &QPushButton::clicked, this, &SrcFrm::ApplyBtn_Click);
     connect(doneBtn, &QPushButton::clicked, this, &SrcFrm::doneBtn_Click);
     connect(cancelBtn, &QPushButton::clicked, this, &SrcFrm::cancelBtn_Click);
+    set_page_keys(doneBtn, [this] { cancelBtn_Click(); });
+    set_tab_chain({SrcWhoCmbo, ActiveCmbo, ModeCmbo, RampRateTxt, FreqTxt, PhaseTxt, OutputCmbo, SrcTrigCmbo,
+                   PresetBtn, ApplyBtn, ColaCmbo, DutyTxt, SumCmbo, SeedTxt, RangeTxt, NoteTxt, doneBtn,
+                   cancelBtn});
     Form_Load();
 }
 
