@@ -32,6 +32,13 @@ bool waits_for_trigger() {
 
 void MainFrm::GoBtn_Click() {
     if (global::running == 0) {
+        // Without a session every call would fail, and the poll would report it ten times a second.
+        if (global::session == 0) {
+            dialogs::notice(
+                "No K7720A module is in use, so there is nothing to measure.\r\n"
+                "Choose the modules to use on the VXI page, then press Go again.");
+            return;
+        }
         setup_measurement();
         setup_data_wait();
         return;
