@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "core/Form.h"
 #include "display/PictureBox.h"
@@ -70,7 +71,7 @@ class MainFrm : public Form {
     // The trace slot shown at each display position (a position not in use maps to itself).
     // The scale boxes beside a picture show and set that picture's slot.
     std::array<int, 4> slot_at_{0, 1, 2, 3};
-    // The slot whose drawing each picture holds; -1 for none yet.
-    std::array<int, 4> drawn_slot_{-1, -1, -1, -1};
+    // The slot and channel whose drawing each picture holds; slot -1 for none yet.
+    std::array<std::pair<int, int32_t>, 4> drawn_{{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};
     int rewrite_depth_ = 0;
 };

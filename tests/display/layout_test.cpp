@@ -132,6 +132,7 @@ TEST_F(MainLayoutTest, ScaleBoxesShowTheRangeAndTypedNumbersSetTheLimits) {
     MainFrm& main = designed_window();
     global::trace_channel = {1, 2, 0, 0, 0};
     global::trace_range = {10, 0.5, 0, 0, 0};
+    global::trace_data_channel = global::trace_channel;
     main.trace_update();
     EXPECT_EQ(main.HighTxt[0]->text(), " 10");  // rewritten with the leading blank
     EXPECT_EQ(main.LowTxt[0]->text(), "-10");
@@ -163,6 +164,7 @@ TEST_F(MainLayoutTest, ScaleBoxesBelongToTheSlotShownBesideThem) {
     MainFrm& main = designed_window();
     global::trace_channel = {0, 2, 0, 4, 0};
     global::trace_range = {0.5, 10, 2, 0.25, 0};
+    global::trace_data_channel = global::trace_channel;
     main.trace_update();
     EXPECT_EQ(main.ChanLbl[0]->text(), "Chan 2");
     EXPECT_EQ(main.HighTxt[0]->text(), " 10");
@@ -177,6 +179,7 @@ TEST_F(MainLayoutTest, ScaleBoxesBelongToTheSlotShownBesideThem) {
     // slot 2 with slot 1's range takes position 0, and the low box's "-10" does not change.
     global::trace_channel = {0, 0, 5, 0, 0};
     global::trace_range[2] = 10;
+    global::trace_data_channel = global::trace_channel;
     main.trace_update();
     EXPECT_EQ(main.LowTxt[0]->text(), "-10");
     EXPECT_EQ(global::trace_high[2], 10.0);

@@ -135,6 +135,7 @@ TEST_F(TraceUpdateTest, FrequencyDataDrawsHalfThePoints) {
     global::trace_channel[0] = 1;
     global::trace_range[0] = 1;
     global::trace_has_data[0] = global::flag_true;
+    global::trace_data_channel[0] = 1;
     for (int k = 0; k < 1024; ++k)  // the lower half at 0.5, the upper at -0.5
         global::trace1_data[k] = k < 512 ? 0.5 : -0.5;
     main.trace_update();
@@ -163,6 +164,7 @@ TEST_F(TraceUpdateTest, OnlySlotsWithDataAreDrawnAndAStaleDrawingIsNotShownUnder
     global::trace_channel = {1, 2, 0, 0, 0};
     global::trace_range = {1, 1, 1, 1, 0};
     global::trace_has_data = {global::flag_true, global::flag_false, 0, 0, 0};
+    global::trace_data_channel = global::trace_channel;
     global::trace1_data.assign(257, 0.5);
     main.trace_update();
     EXPECT_TRUE(drawn(main.CRTpic[0]));
