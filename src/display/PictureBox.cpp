@@ -532,6 +532,27 @@ void PictureBox::paintEvent(QPaintEvent*) {
     if (shown.width() < width() || shown.height() < height())
         p.fillRect(rect(), background());
     p.drawImage(QPointF(0, 0), image_);
+    if (marker_) {
+        const int x = marker_column();
+        p.fillRect(QRect(x, 0, 1, height()), QColor(255, 200, 40));
+    }
+}
+
+int PictureBox::marker_column() const {
+    if (!marker_)
+        return -1;
+    const double x = std::floor(device_x(*marker_) / devicePixelRatioF());
+    return std::isfinite(x) ? static_cast<int>(std::clamp(x, -1.0, static_cast<double>(width()))) : -1;
+}
+
+void PictureBox::set_marker(std::optional<double> x) {
+    const int before = marker_column();
+    marker_ = x;
+    const int after = marker_column();
+    if (before == after)
+        return;
+    update(QRect(before, 0, 1, height()));
+    update(QRect(after, 0, 1, height()));
 }
 
 void PictureBox::resizeEvent(QResizeEvent* event) {
