@@ -82,8 +82,9 @@ class MainFrm : public Form {
     // The trace slot shown at each display position (a position not in use maps to itself).
     // The scale boxes beside a picture show and set that picture's slot.
     std::array<int, 4> slot_at_{0, 1, 2, 3};
-    // The slot whose drawing each picture holds; -1 for none yet.
+    // The slot and channel whose samples each picture shows; slot -1 for none.
     std::array<int, 4> drawn_slot_{-1, -1, -1, -1};
+    std::array<int32_t, 4> drawn_channel_{};
     int rewrite_depth_ = 0;
 
     // Draws slot t's block into the picture at position i over the x range.

@@ -27,6 +27,7 @@ class ShownBlockTest : public PanelTest {
         global::trace_channel = {1, 0, 0, 0, 0};
         global::trace_range[0] = 1;
         global::trace_has_data[0] = global::flag_true;
+        global::trace_data_channel[0] = 1;
         main.trace_update();
         return main;
     }
