@@ -11,7 +11,7 @@ namespace {
 
 class MainLayoutTest : public PanelTest {
   protected:
-    // The designed inner size, 6945 x 8670 twips, laid out.
+    // The main window's starting inner size, 6945 x 8670 twips, laid out.
     MainFrm& designed_window() {
         MainFrm& main = forms::get<MainFrm>();
         main.resize(463, 578);
