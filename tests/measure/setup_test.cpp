@@ -1,6 +1,8 @@
 // Measurement set-up: the calls sent for the settings, read-back, arming and trigger warnings.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/global.h"
 #include "core/startup.h"
 #include "measure/measurement.h"
@@ -73,6 +75,21 @@ TEST_F(SetupTest, EachSettingSendsItsCodesInOrder) {
               (Texts{"armMeasureMasterSetup(16)", "armMeasure(all, 0)", "armMeasureSlaveFinish(1)",
                      "armMeasureMasterFinish(16)"}));
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SetupTest, YesToAReportGoesOnWithTheNextCall) {
+    setup_measurement();
+    const Texts clean = sim::call_names();
+    for (const std::string& function : std::set<std::string>(clean.begin(), clean.end())) {
+        sim::fail(function, -1074003951, 1);
+        sim::clear_call_log();
+        setup_measurement();
+        Texts names;
+        for (const std::string& n : sim::call_names())
+            if (n != "ost7720_error_message" && n != "ost7720_errorDetails")
+                names.push_back(n);
+        EXPECT_EQ(names, clean) << function;
+    }
 }
 
 TEST_F(SetupTest, AcceptedBlockSizeAndSpanAreReadBackAndARefusedSpanGivesTheSpanMessage) {
