@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -102,7 +103,20 @@ void use_exact_samples(int32_t blocksize) {
     }
 }
 
-void tick_loop(benchmark::State& state, bool exact) {
+// Mouse moves over the first picture, as a user pointing at the trace sends them: delivered by
+// the events the tick lets run, each with its reading and marker.
+void post_pointer_moves(int count) {
+    static int column = 0;
+    PictureBox* pic = main_window().CRTpic[0];
+    for (int i = 0; i < count; ++i) {
+        column = (column + 7) % std::max(pic->width(), 1);
+        const QPointF at(column, pic->height() / 2);
+        QCoreApplication::postEvent(pic, new QMouseEvent(QEvent::MouseMove, at, pic->mapToGlobal(at),
+                                                         Qt::NoButton, Qt::NoButton, Qt::NoModifier));
+    }
+}
+
+void tick_loop(benchmark::State& state, bool exact, int pointer_moves = 0) {
     const auto blocksize = static_cast<int32_t>(state.range(0));
     start_run(blocksize);
     use_exact_samples(exact ? blocksize : 0);
@@ -111,6 +125,7 @@ void tick_loop(benchmark::State& state, bool exact) {
         state.PauseTiming();
         tidy_up();
         state.ResumeTiming();
+        post_pointer_moves(pointer_moves);
         next_block_ready(blocksize);
         m.MainTimer_Timer();
     }
@@ -123,6 +138,11 @@ void BM_tick(benchmark::State& state) {
 
 void BM_tick_exact_samples(benchmark::State& state) {
     tick_loop(state, true);
+}
+
+// Four mouse moves per block over the first trace.
+void BM_tick_pointer_moving(benchmark::State& state) {
+    tick_loop(state, false, 4);
 }
 
 // The driver's part of a tick alone: the poll, a read of each enabled input and the range of
@@ -155,6 +175,7 @@ void BM_simulator(benchmark::State& state) {
 
 BENCHMARK(BM_tick)->RangeMultiplier(2)->Range(1024, 65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_tick_exact_samples)->RangeMultiplier(2)->Range(1024, 65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_tick_pointer_moving)->Arg(1024)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_simulator)->RangeMultiplier(2)->Range(1024, 65536)->Unit(benchmark::kMillisecond);
 
 size_t lines_in(const std::string& name) {
@@ -236,6 +257,14 @@ int main(int argc, char** argv) {
         bench::print_figure("block_cycle_vs_block_time", "panel_ratio" + n, bench::ratio(exact, block_time));
         bench::print_figure("block_cycle_vs_block_time", "ratio" + n, r);
         worst = std::max(worst, r);
+    }
+    for (int32_t b : {1024, 65536}) {
+        const std::string arg = "/" + std::to_string(b);
+        const double moving = timings.seconds("BM_tick_pointer_moving" + arg);
+        bench::print_figure("block_cycle_pointer_moving", "ratio_to_tick_n" + std::to_string(b),
+                            bench::ratio(moving, timings.seconds("BM_tick" + arg)));
+        bench::print_figure("block_cycle_pointer_moving", "ratio_to_block_time_n" + std::to_string(b),
+                            bench::ratio(moving, b / sample_rate));
     }
     bench::print_ratio("block_cycle_vs_block_time", worst);
     return 0;

@@ -63,6 +63,21 @@ void BM_per_segment(benchmark::State& state) {
     BM_draw<draw_per_segment>(state);
 }
 
+// A 65536-point block zoomed to this many samples across the picture, in its middle.
+void BM_plot_trace_zoomed(benchmark::State& state) {
+    constexpr int32_t n = 65536;
+    const double w = static_cast<double>(state.range(0));
+    const Blocks& b = blocks(n);
+    PictureBox& pic = picture();
+    size_t next = 0;
+    for (auto _ : state) {
+        plot_trace_part(pic, (n - w) / 2, scale_high, w, scale_high - scale_low, b.xs, b.ys[next], n);
+        next = (next + 1) % b.ys.size();
+        benchmark::DoNotOptimize(pic.image().constBits());
+    }
+}
+
+BENCHMARK(BM_plot_trace_zoomed)->Arg(16)->Arg(1024)->Arg(16384)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_plot_trace)->Arg(1024)->Arg(16384)->Arg(65536)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_per_segment)->Arg(1024)->Arg(16384)->Arg(65536)->Unit(benchmark::kMicrosecond);
 
@@ -100,6 +115,11 @@ int main(int argc, char** argv) {
         bench::print_figure("trace_draw_vs_per_segment", "ratio_n" + std::to_string(n),
                             bench::ratio(fast, slow));
     }
+    // Zoomed drawing costs no more than the whole block's.
+    for (int w : {16, 1024, 16384})
+        bench::print_figure("trace_draw_zoomed_vs_whole", "ratio_w" + std::to_string(w),
+                            bench::ratio(timings.seconds("BM_plot_trace_zoomed/" + std::to_string(w)),
+                                         timings.seconds("BM_plot_trace/65536")));
     bench::print_ratio("trace_draw_vs_per_segment", bench::ratio(timings.seconds("BM_plot_trace/65536"),
                                                                  timings.seconds("BM_per_segment/65536")));
     return 0;

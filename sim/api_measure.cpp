@@ -132,6 +132,8 @@ int32_t OST7720_CALL ost7720_triggerMeasure(int32_t session, int32_t channel, in
         return api.refuse(err_measurement_state, "no measurement is running");
     double now = now_seconds();
     advance(*s, now);  // triggers that came before this one keep their place
+    if (const char* why = not_waiting_for_trigger(m))
+        return api.refuse(warn_trigger_ignored, std::string(why) + ": the trigger is ignored");
     m.manual_pending = true;
     m.manual_time = now;
     return api.done();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "call.h"
+#include "measure.h"
 #include "ost7720.h"
 #include "parse.h"
 
@@ -126,8 +127,10 @@ int32_t open_session(const char* fn, const char* resource, int16_t id_query, int
         for (int m : modules) {
             Module& mod = sys.modules[static_cast<size_t>(m)];
             for (auto* list_of : {&mod.inputs, &mod.sources, &mod.tachs})
-                for (Channel& ch : *list_of)
+                for (Channel& ch : *list_of) {
+                    before_change(ch);
                     preset_channel(ch);
+                }
         }
     }
     *session = s->handle;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "call.h"
+#include "measure.h"
 #include "ost7720.h"
 
 using namespace sim;
@@ -208,6 +209,7 @@ int32_t OST7720_CALL ost7720_setActive(int32_t session, int32_t channel, int32_t
     if (state_code != code::on && state_code != code::off)
         return api.refuse(err_invalid_code, "active code " + std::to_string(state_code) + " unknown");
     for (Channel* c : chans) {
+        before_change(*c);
         if (state_code == code::on && c->active != code::on)
             c->active_since = now_seconds();
         c->active = state_code;
@@ -222,7 +224,7 @@ int32_t OST7720_CALL ost7720_getActive(int32_t session, int32_t channel, int32_t
 
 int32_t OST7720_CALL ost7720_setRange(int32_t session, int32_t channel, double range) {
     return set_double("ost7720_setRange", session, channel, range, k_input | k_source, check_range,
-                      [](Channel& c) -> double& { return c.range; });
+                      watched([](Channel& c) -> double& { return c.range; }));
 }
 
 int32_t OST7720_CALL ost7720_getRange(int32_t session, int32_t channel, double* range) {
@@ -232,7 +234,7 @@ int32_t OST7720_CALL ost7720_getRange(int32_t session, int32_t channel, double* 
 
 int32_t OST7720_CALL ost7720_setTriggerChannel(int32_t session, int32_t channel, int32_t state_code) {
     return set_code("ost7720_setTriggerChannel", session, channel, state_code, k_any, {code::on, code::off},
-                    "trigger", [](Channel& c) -> int32_t& { return c.trigger_channel; });
+                    "trigger", watched([](Channel& c) -> int32_t& { return c.trigger_channel; }));
 }
 
 int32_t OST7720_CALL ost7720_getTriggerChannel(int32_t session, int32_t channel, int32_t* state_code) {
@@ -247,8 +249,10 @@ int32_t OST7720_CALL ost7720_preset(int32_t session, int32_t channel) {
     std::vector<Channel*> chans;
     if (!api.resolve(session, channel, k_any, chans))
         return api.status();
-    for (Channel* c : chans)
+    for (Channel* c : chans) {
+        before_change(*c);
         preset_channel(*c);
+    }
     return api.done();
 }
 
@@ -257,7 +261,7 @@ int32_t OST7720_CALL ost7720_preset(int32_t session, int32_t channel) {
 int32_t OST7720_CALL ost7720_setCoupling(int32_t session, int32_t channel, int32_t coupling) {
     return set_code("ost7720_setCoupling", session, channel, coupling, k_input,
                     {code::coupling_ac, code::coupling_dc}, "coupling",
-                    [](Channel& c) -> int32_t& { return c.input.coupling; });
+                    watched([](Channel& c) -> int32_t& { return c.input.coupling; }));
 }
 
 int32_t OST7720_CALL ost7720_getCoupling(int32_t session, int32_t channel, int32_t* coupling) {
@@ -268,7 +272,7 @@ int32_t OST7720_CALL ost7720_getCoupling(int32_t session, int32_t channel, int32
 int32_t OST7720_CALL ost7720_setAntiAliasDigital(int32_t session, int32_t channel, int32_t state_code) {
     return set_code("ost7720_setAntiAliasDigital", session, channel, state_code, k_input,
                     {code::anti_alias_on, code::anti_alias_off}, "anti-alias",
-                    [](Channel& c) -> int32_t& { return c.input.anti_alias; });
+                    watched([](Channel& c) -> int32_t& { return c.input.anti_alias; }));
 }
 
 int32_t OST7720_CALL ost7720_getAntiAliasDigital(int32_t session, int32_t channel, int32_t* state_code) {
@@ -291,7 +295,7 @@ int32_t OST7720_CALL ost7720_getInputMode(int32_t session, int32_t channel, int3
 int32_t OST7720_CALL ost7720_setTriggerSlope(int32_t session, int32_t channel, int32_t slope) {
     return set_code("ost7720_setTriggerSlope", session, channel, slope, k_input,
                     {code::slope_positive, code::slope_negative}, "slope",
-                    [](Channel& c) -> int32_t& { return c.input.trigger_slope; });
+                    watched([](Channel& c) -> int32_t& { return c.input.trigger_slope; }));
 }
 
 int32_t OST7720_CALL ost7720_getTriggerSlope(int32_t session, int32_t channel, int32_t* slope) {
@@ -302,7 +306,7 @@ int32_t OST7720_CALL ost7720_getTriggerSlope(int32_t session, int32_t channel, i
 int32_t OST7720_CALL ost7720_setTriggerMode(int32_t session, int32_t channel, int32_t mode) {
     return set_code("ost7720_setTriggerMode", session, channel, mode, k_input,
                     {code::trigger_level, code::trigger_bound}, "trigger mode",
-                    [](Channel& c) -> int32_t& { return c.input.trigger_mode; });
+                    watched([](Channel& c) -> int32_t& { return c.input.trigger_mode; }));
 }
 
 int32_t OST7720_CALL ost7720_getTriggerMode(int32_t session, int32_t channel, int32_t* mode) {
@@ -324,8 +328,10 @@ int32_t OST7720_CALL ost7720_setTriggerLevel(int32_t session, int32_t channel, i
         return api.refuse(err_invalid_code, "level selector " + std::to_string(which) + " unknown");
     if (!(level >= -max_level_percent && level <= max_level_percent))
         return api.refuse(err_invalid_value, "trigger level " + num(level) + " % not in -100..100");
-    for (Channel* c : chans)
+    for (Channel* c : chans) {
+        before_change(*c);
         (which == code::level_lower ? c->input.level_lower : c->input.level_upper) = level;
+    }
     return api.done();
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "call.h"
+#include "measure.h"
 #include "ost7720.h"
 
 using namespace sim;
@@ -68,7 +69,7 @@ int32_t OST7720_CALL ost7720_setSourceMode(int32_t session, int32_t channel, int
                     {code::mode_sine, code::mode_burst_sine, code::mode_random, code::mode_burst_random,
                      code::mode_zoom_random, code::mode_burst_zoom_random, code::mode_arbitrary,
                      code::mode_burst_arbitrary},
-                    "source mode", [](Channel& c) -> int32_t& { return c.source.mode; });
+                    "source mode", watched([](Channel& c) -> int32_t& { return c.source.mode; }));
 }
 
 int32_t OST7720_CALL ost7720_getSourceMode(int32_t session, int32_t channel, int32_t* mode) {
@@ -80,7 +81,7 @@ int32_t OST7720_CALL ost7720_setSourceOutput(int32_t session, int32_t channel, i
     return set_code(
         "ost7720_setSourceOutput", session, channel, output, k_source,
         {code::output_normal, code::output_grounded, code::output_open, code::output_cal, code::output_multi},
-        "output", [](Channel& c) -> int32_t& { return c.source.output; });
+        "output", watched([](Channel& c) -> int32_t& { return c.source.output; }));
 }
 
 int32_t OST7720_CALL ost7720_getSourceOutput(int32_t session, int32_t channel, int32_t* output) {
@@ -113,7 +114,7 @@ int32_t OST7720_CALL ost7720_getSourceCola(int32_t session, int32_t channel, int
 int32_t OST7720_CALL ost7720_setRampRate(int32_t session, int32_t channel, double seconds) {
     return set_double("ost7720_setRampRate", session, channel, seconds, k_source,
                       within("ramp rate", 0.0, max_ramp_rate),
-                      [](Channel& c) -> double& { return c.source.ramp_rate; });
+                      watched([](Channel& c) -> double& { return c.source.ramp_rate; }));
 }
 
 int32_t OST7720_CALL ost7720_getRampRate(int32_t session, int32_t channel, double* seconds) {
@@ -124,7 +125,7 @@ int32_t OST7720_CALL ost7720_getRampRate(int32_t session, int32_t channel, doubl
 int32_t OST7720_CALL ost7720_setSineFreq(int32_t session, int32_t channel, double hertz) {
     return set_double("ost7720_setSineFreq", session, channel, hertz, k_source,
                       within("sine frequency", 0.0, max_sine_freq),
-                      [](Channel& c) -> double& { return c.source.sine_freq; });
+                      watched([](Channel& c) -> double& { return c.source.sine_freq; }));
 }
 
 int32_t OST7720_CALL ost7720_getSineFreq(int32_t session, int32_t channel, double* hertz) {
@@ -135,7 +136,7 @@ int32_t OST7720_CALL ost7720_getSineFreq(int32_t session, int32_t channel, doubl
 int32_t OST7720_CALL ost7720_setSinePhase(int32_t session, int32_t channel, double degrees) {
     return set_double("ost7720_setSinePhase", session, channel, degrees, k_source,
                       within("sine phase", -max_phase, max_phase),
-                      [](Channel& c) -> double& { return c.source.sine_phase; });
+                      watched([](Channel& c) -> double& { return c.source.sine_phase; }));
 }
 
 int32_t OST7720_CALL ost7720_getSinePhase(int32_t session, int32_t channel, double* degrees) {
@@ -145,7 +146,7 @@ int32_t OST7720_CALL ost7720_getSinePhase(int32_t session, int32_t channel, doub
 
 int32_t OST7720_CALL ost7720_setSourceSeed(int32_t session, int32_t channel, int32_t seed) {
     return set_source_int("ost7720_setSourceSeed", session, channel, seed, "seed", 0, max_seed,
-                          [](Channel& c) -> int32_t& { return c.source.seed; });
+                          watched([](Channel& c) -> int32_t& { return c.source.seed; }));
 }
 
 int32_t OST7720_CALL ost7720_getSourceSeed(int32_t session, int32_t channel, int32_t* seed) {
@@ -156,7 +157,7 @@ int32_t OST7720_CALL ost7720_getSourceSeed(int32_t session, int32_t channel, int
 int32_t OST7720_CALL ost7720_setDutyCycle(int32_t session, int32_t channel, double fraction) {
     return set_double("ost7720_setDutyCycle", session, channel, fraction, k_source,
                       within("duty cycle", 0.0, 1.0),
-                      [](Channel& c) -> double& { return c.source.duty_cycle; });
+                      watched([](Channel& c) -> double& { return c.source.duty_cycle; }));
 }
 
 int32_t OST7720_CALL ost7720_getDutyCycle(int32_t session, int32_t channel, double* fraction) {
@@ -169,7 +170,7 @@ int32_t OST7720_CALL ost7720_getDutyCycle(int32_t session, int32_t channel, doub
 int32_t OST7720_CALL ost7720_setAmpScale(int32_t session, int32_t channel, double scale) {
     return set_double("ost7720_setAmpScale", session, channel, scale, k_source,
                       within("amplitude scale", 0.0, 1.0),
-                      [](Channel& c) -> double& { return c.source.amp_scale; });
+                      watched([](Channel& c) -> double& { return c.source.amp_scale; }));
 }
 
 int32_t OST7720_CALL ost7720_setSourceBlocksize(int32_t session, int32_t channel, int32_t blocksize) {
@@ -186,8 +187,10 @@ int32_t OST7720_CALL ost7720_setSourceBlocksize(int32_t session, int32_t channel
     int32_t size = min_blocksize;
     while (size < blocksize)
         size *= 2;
-    for (Channel* c : chans)
+    for (Channel* c : chans) {
+        before_change(*c);
         c->source.blocksize = size;
+    }
     return api.done();
 }
 
@@ -214,6 +217,7 @@ int32_t OST7720_CALL ost7720_setSrcBufferInit(int32_t session, int32_t channel, 
     for (Channel* c : chans) {
         c->source.buffer_init = init;
         if (init == 1) {
+            before_change(*c);
             c->source.arb_polls = 0;
             c->source.arb_table.clear();
         }
@@ -256,6 +260,7 @@ int32_t OST7720_CALL ost7720_writeSrcBufferData(int32_t session, int32_t channel
     if (c->source.buffer_init != 1 || c->source.arb_polls < state().arb_ready_polls)
         return api.refuse(err_source_not_ready, "buffer of channel " + std::to_string(channel) +
                                                     " not ready; poll ost7720_checkSrcArbRdy first");
+    before_change(*c);
     c->source.arb_table.assign(data, data + count);
     return api.done();
 }

@@ -11,9 +11,10 @@ struct Entry {
     const char* text;
 };
 
-constexpr std::array<Entry, 19> table{{
+constexpr std::array<Entry, 20> table{{
     {ok, "No error"},
     {warn_overrun, "Warning: a data block was overwritten before it was read"},
+    {warn_trigger_ignored, "Warning: the measurement was not waiting for a trigger; it was ignored"},
     {err_invalid_session, "Invalid session handle"},
     {err_no_session, "The call needs an open session"},
     {err_invalid_channel, "Invalid channel or group id"},

@@ -9,7 +9,8 @@ namespace sim {
 
 enum Status : int32_t {
     ok = 0,
-    warn_overrun = 1,  // blockAvailable: a continuous block was overwritten before it was read
+    warn_overrun = 1,          // blockAvailable: a continuous block was overwritten before it was read
+    warn_trigger_ignored = 2,  // triggerMeasure: the measurement was not waiting for a trigger
     err_invalid_session = -1101,
     err_no_session = -1102,
     err_invalid_channel = -1103,

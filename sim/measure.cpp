@@ -64,15 +64,81 @@ bool same_bits(double a, double b) {
     return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
-// The sum of the session's active sources as an input sees them (AC coupled or not) over n samples
-// from t_first. Every input of a block sees the same sum, so the last few sums are kept with
-// everything they were worked out from (the sources' settings, tables included, the times and
-// the coupling) and handed out again while all of that is unchanged: a changed setting is seen
-// at the next read, as when the sum is worked out for every read.
-const std::vector<double>& sources_sum(const Session& s, double t_first, double dt, size_t n, bool ac) {
+InputLook look_of(const Channel& ch) {
+    return {ch.range, ch.input.coupling, ch.input.anti_alias};
+}
+
+// The active sources of the session's modules as they are now.
+std::vector<const Channel*> live_sources(const Session& s) {
+    std::vector<const Channel*> sources;
+    for (int module : s.modules) {
+        for (const Channel& src : state().modules[static_cast<size_t>(module)].sources) {
+            if (src.active == code::on)
+                sources.push_back(&src);
+        }
+    }
+    return sources;
+}
+
+Scene scene_now(const Session& s, int64_t until) {
+    Scene scene;
+    scene.until = until;
+    for (const Channel* src : live_sources(s))
+        scene.sources.push_back(*src);
+    for (int32_t id : s.measurement.inputs) {
+        const Channel* ch = channel_of(s, id);
+        scene.inputs.push_back(ch ? look_of(*ch) : InputLook{});
+    }
+    return scene;
+}
+
+bool same_scene(const Scene& a, const Scene& b, double rate) {
+    if (a.inputs != b.inputs || a.sources.size() != b.sources.size())
+        return false;
+    for (size_t i = 0; i < a.sources.size(); ++i) {
+        if (!signals::same_output(source_params(a.sources[i], rate), source_params(b.sources[i], rate)))
+            return false;
+    }
+    return true;
+}
+
+// Keeps the scene taken before the last change when the change altered what the inputs see.
+void settle(Session& s) {
+    Measurement& m = s.measurement;
+    if (!m.unsettled)
+        return;
+    Scene before = std::move(*m.unsettled);
+    m.unsettled.reset();
+    if (same_scene(before, scene_now(s, 0), m.sample_rate))
+        return;
+    if (!m.scenes.empty() && m.scenes.back().until >= before.until)
+        return;  // a scene of this very sample is kept already
+    if (!m.scenes.empty() && same_scene(m.scenes.back(), before, m.sample_rate))
+        m.scenes.back().until = before.until;
+    else
+        m.scenes.push_back(std::move(before));
+}
+
+// The first sample a later read or trigger search can still ask for.
+int64_t oldest_needed(const Measurement& m) {
+    int64_t oldest = m.continuous_from ? *m.continuous_from + m.completed * m.blocksize
+                     : m.pending       ? *m.pending
+                     : m.searching     ? m.search_from
+                                       : std::numeric_limits<int64_t>::max();
+    if (!m.starts.empty())
+        oldest = std::min(oldest, m.starts.front());
+    return oldest;
+}
+
+// The sum of these sources as an input sees them (AC coupled or not, through the anti-alias filter
+// or not) over n samples from t_first. Every input of a block sees the same sum, so the last few
+// sums are kept with everything they were worked out from (the sources' settings, tables
+// included, the times, the coupling and the filter) and handed out again while all of that holds.
+const std::vector<double>& sources_sum(const std::vector<const Channel*>& sources, double rate,
+                                       double t_first, double dt, size_t n, bool ac, bool aa) {
     struct Sum {
         double t_first = 0, dt = 0;
-        bool ac = false;
+        bool ac = false, aa = false;
         std::vector<signals::SourceParams> sources;
         std::vector<std::vector<int32_t>> tables;  // copies: the params' tables point here
         std::vector<double> values;
@@ -82,19 +148,13 @@ const std::vector<double>& sources_sum(const Session& s, double t_first, double 
     thread_local std::array<Sum, kept> sums;
     thread_local uint64_t uses = 0;
 
-    const System& sys = state();
-    const Measurement& m = s.measurement;
     thread_local std::vector<signals::SourceParams> active;
     active.clear();
-    for (int module : s.modules) {
-        for (const Channel& src : sys.modules[static_cast<size_t>(module)].sources) {
-            if (src.active == code::on)
-                active.push_back(source_params(src, m.sample_rate));
-        }
-    }
+    for (const Channel* src : sources)
+        active.push_back(source_params(*src, rate));
     const auto same = [&](const Sum& sum) {
         if (sum.values.size() != n || !same_bits(sum.t_first, t_first) || !same_bits(sum.dt, dt) ||
-            sum.ac != ac || sum.sources.size() != active.size())
+            sum.ac != ac || sum.aa != aa || sum.sources.size() != active.size())
             return false;
         for (size_t i = 0; i < active.size(); ++i) {
             if (!signals::same_output(active[i], sum.sources[i]))
@@ -114,6 +174,7 @@ const std::vector<double>& sources_sum(const Session& s, double t_first, double 
     sum.t_first = t_first;
     sum.dt = dt;
     sum.ac = ac;
+    sum.aa = aa;
     sum.sources = active;
     sum.tables.resize(active.size());
     for (size_t i = 0; i < active.size(); ++i) {
@@ -124,11 +185,27 @@ const std::vector<double>& sources_sum(const Session& s, double t_first, double 
     thread_local std::vector<double> part;
     part.resize(n);
     for (const signals::SourceParams& p : active) {
-        signals::render_source(p, t_first, dt, part, ac);
+        signals::render_source(p, t_first, dt, part, ac, aa);
         for (size_t i = 0; i < n; ++i)
             sum.values[i] += part[i];
     }
     return sum.values;
+}
+
+// Samples first .. first + out.size() - 1 of an input seeing these sources with these settings.
+void render_piece(const Session& s, const Channel& ch, int64_t first, std::span<double> out,
+                  const std::vector<const Channel*>& sources, const InputLook& look) {
+    const Measurement& m = s.measurement;
+    const double dt = 1.0 / m.sample_rate;
+    const double t_first = m.t0 + static_cast<double>(first) * dt;
+    const std::vector<double>& sum =
+        sources_sum(sources, m.sample_rate, t_first, dt, out.size(), look.coupling == code::coupling_ac,
+                    look.anti_alias == code::anti_alias_on);
+    std::copy(sum.begin(), sum.end(), out.begin());
+    signals::add_input_noise(noise_seed(ch, state(), input_index(ch)),
+                             static_cast<uint64_t>(std::max<int64_t>(0, first)),
+                             signals::default_input_noise_rms, out);
+    signals::clip(out, look.range);
 }
 
 // The earliest firing of the trigger inputs in samples from .. to - 1, carrying each input's
@@ -253,10 +330,11 @@ void start_running(Measurement& m, double now) {
     m.t0 = now;
 }
 
-void advance(Session& s, double now) {
+namespace {
+
+// Finds the triggers and completes the blocks up to the clock.
+void catch_up(Session& s, double now) {
     Measurement& m = s.measurement;
-    if (!m.running)
-        return;
     const int64_t n = m.blocksize;
     const int64_t now_n = samples_taken(m, now);
     while (true) {
@@ -293,6 +371,18 @@ void advance(Session& s, double now) {
         m.searching = false;
         return;
     }
+}
+
+}  // namespace
+
+void advance(Session& s, double now) {
+    Measurement& m = s.measurement;
+    if (!m.running)
+        return;
+    settle(s);
+    catch_up(s, now);
+    const int64_t oldest = oldest_needed(m);
+    std::erase_if(m.scenes, [oldest](const Scene& scene) { return scene.until <= oldest; });
 }
 
 int64_t available_blocks(Session& s, const std::vector<int32_t>& ids, bool& overrun) {
@@ -337,15 +427,54 @@ void render_input(const Session& s, int32_t id, int64_t first, std::span<double>
         std::fill(out.begin(), out.end(), 0.0);
         return;
     }
-    const bool ac = ch->input.coupling == code::coupling_ac;
-    const double dt = 1.0 / m.sample_rate;
-    const double t_first = m.t0 + static_cast<double>(first) * dt;
-    const std::vector<double>& sources = sources_sum(s, t_first, dt, out.size(), ac);
-    std::copy(sources.begin(), sources.end(), out.begin());
-    signals::add_input_noise(noise_seed(*ch, sys, input_index(*ch)),
-                             static_cast<uint64_t>(std::max<int64_t>(0, first)),
-                             signals::default_input_noise_rms, out);
-    signals::clip(out, ch->range);
+    const auto input = static_cast<size_t>(std::ranges::find(m.inputs, id) - m.inputs.begin());
+    int64_t pos = first;
+    const int64_t end = first + static_cast<int64_t>(out.size());
+    const auto piece = [&](int64_t stop) {
+        return out.subspan(static_cast<size_t>(pos - first), static_cast<size_t>(stop - pos));
+    };
+    for (const Scene& scene : m.scenes) {
+        if (scene.until <= pos)
+            continue;
+        const int64_t stop = std::min(end, scene.until);
+        std::vector<const Channel*> sources;
+        for (const Channel& src : scene.sources)
+            sources.push_back(&src);
+        render_piece(s, *ch, pos, piece(stop), sources,
+                     input < scene.inputs.size() ? scene.inputs[input] : look_of(*ch));
+        pos = stop;
+        if (pos == end)
+            return;
+    }
+    render_piece(s, *ch, pos, piece(end), live_sources(s), look_of(*ch));
+}
+
+void before_change(const Channel& ch) {
+    const double now = now_seconds();
+    for (auto& [handle, s] : state().sessions) {
+        Measurement& m = s.measurement;
+        if (!m.running || std::ranges::find(s.modules, ch.module) == s.modules.end())
+            continue;
+        const int64_t from = first_sample_at_or_after(m, now);
+        if (m.unsettled && m.unsettled->until == from)
+            continue;  // an earlier change at this sample kept the scene before it
+        advance(s, now);
+        m.unsettled = scene_now(s, from);
+    }
+}
+
+const char* not_waiting_for_trigger(const Measurement& m) {
+    if (!m.running)
+        return "the measurement is not armed yet";
+    if (m.continuous_from)
+        return "continuous data runs on without further triggers";
+    if (m.pending)
+        return "a block is being acquired";
+    if (!m.searching)
+        return "the last block waits to be read";
+    if (m.manual_pending)
+        return "an earlier trigger waits for its sample";
+    return nullptr;
 }
 
 bool take_block(Session& s, int32_t id, double now, std::vector<double>& samples) {

@@ -209,7 +209,50 @@ double cut(double v, double limit) {
     return std::clamp(v, -limit, limit);
 }
 
+// The anti-alias FIR (see signals.h): taps -c .. c, summing to 1.
+constexpr int aa_c = anti_alias_half_taps;
+constexpr double aa_cutoff = 0.40625;  // of the sample rate: midway from 0.3125 to 0.5
+constexpr double aa_beta = 8.5;
+
+const std::array<double, 2 * aa_c + 1>& anti_alias_taps() {
+    static const auto taps = [] {
+        std::array<double, 2 * aa_c + 1> h{};
+        double sum = 0.0;
+        for (int n = -aa_c; n <= aa_c; ++n) {
+            const double ideal =
+                n == 0 ? 2.0 * aa_cutoff : std::sin(two_pi * aa_cutoff * n) / (std::numbers::pi * n);
+            const double r = static_cast<double>(n) / aa_c;
+            const double window =
+                std::cyl_bessel_i(0.0, aa_beta * std::sqrt(1.0 - r * r)) / std::cyl_bessel_i(0.0, aa_beta);
+            h[static_cast<size_t>(n + aa_c)] = ideal * window;
+            sum += ideal * window;
+        }
+        for (double& x : h)
+            x /= sum;
+        return h;
+    }();
+    return taps;
+}
+
+// Content made on the sample clock, which the filter acts on sample by sample.
+bool clocked(int32_t base) {
+    return base == code::mode_random || base == code::mode_arbitrary;
+}
+
 }  // namespace
+
+double anti_alias_gain(double f, double sample_rate) {
+    if (!(f > 0.0))
+        return 1.0;
+    const double x = f / sample_rate;
+    if (!(x < 0.5))
+        return 0.0;
+    const auto& h = anti_alias_taps();
+    double gain = h[aa_c];
+    for (int n = 1; n <= aa_c; ++n)
+        gain += 2.0 * h[static_cast<size_t>(aa_c + n)] * std::cos(two_pi * n * x);
+    return gain;
+}
 
 bool same_output(const SourceParams& a, const SourceParams& b) {
     const auto same = [](double x, double y) {
@@ -272,7 +315,8 @@ double output_mean(const SourceParams& p) {
     return sum / static_cast<double>(block) * scale;
 }
 
-void render_source(const SourceParams& p, double t0, double dt, std::span<double> out, bool ac_coupled) {
+void render_source(const SourceParams& p, double t0, double dt, std::span<double> out, bool ac_coupled,
+                   bool anti_alias) {
     const int32_t mode = base_mode(p.mode);
     const bool known = mode == code::mode_sine || mode == code::mode_random ||
                        mode == code::mode_zoom_random || mode == code::mode_arbitrary;
@@ -281,6 +325,21 @@ void render_source(const SourceParams& p, double t0, double dt, std::span<double
         std::fill(out.begin(), out.end(), 0.0);
         return;
     }
+    if (anti_alias && clocked(mode)) {
+        // The FIR over the unfiltered stream, aa_c samples wider on each side.
+        std::vector<double> wide(n + 2 * aa_c);
+        render_source(p, t0 - aa_c * dt, dt, wide, ac_coupled, false);
+        const auto& h = anti_alias_taps();
+        for (size_t i = 0; i < n; ++i) {
+            double sum = 0.0;
+            for (size_t j = 0; j < h.size(); ++j)
+                sum += h[j] * wide[i + j];
+            out[i] = sum;
+        }
+        return;
+    }
+    // Content at exact times: the filter's gain at its frequency.
+    const double aa_gain = anti_alias ? anti_alias_gain(frequency(p), p.sample_rate) : 1.0;
     const auto time = [&](size_t i) { return t0 + static_cast<double>(i) * dt; };
     const auto index = [&](size_t i) { return sample_index(time(i), p.sample_rate); };
     // The envelope never falls as time goes on, so a block running forward is all off when its
@@ -299,7 +358,7 @@ void render_source(const SourceParams& p, double t0, double dt, std::span<double
 
     // The waveform at full amplitude (the noise forms skip what a burst leaves off).
     if (mode == code::mode_sine) {
-        render_sine(range, frequency(p), p.phase_deg / 360.0, t0, dt, out);
+        render_sine(range * aa_gain, frequency(p), p.phase_deg / 360.0, t0, dt, out);
     } else if (mode == code::mode_random) {
         Gaussians noise(source_stream(p.seed));
         for (size_t i = 0; i < n; ++i) {
@@ -320,7 +379,7 @@ void render_source(const SourceParams& p, double t0, double dt, std::span<double
                 out[i] *= shift[i];
         }
         for (double& v : out)
-            v = cut(noise_rms * v, range);
+            v = cut(aa_gain * noise_rms * v, range);
     } else if (p.arb_table.empty()) {
         std::fill(out.begin(), out.end(), 0.0);
     } else {

@@ -26,6 +26,17 @@
 //     put out 0. An unknown mode code puts out 0.
 //   - Ramp: the amplitude rises linearly from 0 at `active_since` to full at active_since +
 //     ramp_seconds (0 or less: full at once); before active_since the source puts out 0.
+//
+// The input's digital anti-alias filter (on at power-on) acts before sampling. Its shape, with fs
+// the sample rate (2.56 x span) and f_N = fs / 2 the Nyquist frequency (1.28 x span):
+//   - passband 0 .. 0.8 x span (0 .. 0.3125 fs): gain 1 within 0.01 % (1 exactly at 0 Hz);
+//   - transition 0.8 .. 1.28 x span: a smooth, monotonic roll-off, -6 dB near 1.04 x span;
+//   - at and above f_N: nothing passes (the design reaches -88 dB just below f_N).
+// It is a zero-phase (delay-compensated) 41-tap FIR, a Kaiser-windowed sinc (beta 8.5, cut-off
+// 0.40625 fs), and anti_alias_gain is its response. Content worked out at exact times (sine,
+// burst sine, the zoom band round its centre) takes that gain at its frequency, so a sine above
+// f_N is stopped instead of showing as an alias; content made on the sample clock (random,
+// arbitrary) is run through the FIR itself. With the filter off, a sine above f_N aliases.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +52,7 @@ namespace sim::signals {
 inline constexpr int32_t default_block_size = 1024;  // source samples per burst period
 inline constexpr int zoom_taps = 32;
 inline constexpr double default_input_noise_rms = 1e-3;  // volts
+inline constexpr int anti_alias_half_taps = 20;          // the FIR has 2 x 20 + 1 taps
 
 struct SourceParams {
     int32_t mode = code::mode_sine;
@@ -64,9 +76,13 @@ bool same_output(const SourceParams& a, const SourceParams& b);
 
 // The source's output at the absolute times t0 + i * dt, i = 0 .. out.size()-1. With ac_coupled
 // the long-run mean of the output (output_mean, scaled by the ramp) is taken off, which is how an
-// AC-coupled input sees a looped-back source: exact, and contiguous blocks still join.
+// AC-coupled input sees a looped-back source: exact, and contiguous blocks still join. With
+// anti_alias it is seen through the anti-alias filter (dt must then be 1 / sample_rate).
 void render_source(const SourceParams& p, double t0, double dt, std::span<double> out,
-                   bool ac_coupled = false);
+                   bool ac_coupled = false, bool anti_alias = false);
+
+// The anti-alias filter's gain at frequency f (Hz) for this sample rate: 1 at 0 Hz and below.
+double anti_alias_gain(double f, double sample_rate);
 
 // The output's mean over a long run at full amplitude: the table mean for arbitrary forms (of the
 // part played, for the burst form), range * sin(phase) (times the duty cycle for the burst form)

@@ -150,6 +150,22 @@ struct ChannelRef {
 
 enum class ArmStep { none, master_setup, armed, slave_finished, master_finished };
 
+// What an input's data depend on besides the sources.
+struct InputLook {
+    double range = 0;
+    int32_t coupling = 0;
+    int32_t anti_alias = 0;
+    bool operator==(const InputLook&) const = default;
+};
+
+// What the inputs of a running measurement saw up to a setting change: samples before `until`
+// were taken with these sources and these input settings.
+struct Scene {
+    int64_t until = 0;
+    std::vector<Channel> sources;   // the active sources of the session's modules
+    std::vector<InputLook> inputs;  // in the order of Measurement::inputs
+};
+
 // The session's measurement. Samples are counted from sample 0 at clock time t0 (the start, or
 // the end of multi-mainframe arming); block starts are sample indexes.
 struct Measurement {
@@ -171,7 +187,7 @@ struct Measurement {
     int64_t search_from = 0;                // first sample the next trigger may fall on
     int64_t scanned_to = 0;                 // input triggers have looked at samples before this
     std::map<int32_t, bool> trigger_armed;  // per input trigger channel: hysteresis state
-    bool manual_pending = false;            // ost7720_triggerMeasure waits to be used
+    bool manual_pending = false;            // ost7720_triggerMeasure waits for its sample
     double manual_time = 0;
     std::optional<int64_t> pending;          // trigger found, block still filling
     std::optional<int64_t> continuous_from;  // continuous mode: start of the first block
@@ -180,6 +196,9 @@ struct Measurement {
     int64_t first_number = 0;
     int64_t completed = 0;
     std::map<int32_t, int64_t> cursor;
+    // Earlier scenes still needed, oldest first; the current settings hold from the last one on.
+    std::vector<Scene> scenes;
+    std::optional<Scene> unsettled;  // kept just before a change; dropped if the change altered nothing
 };
 
 struct Session {

@@ -1,5 +1,6 @@
 // The one seam for message boxes and for ending the program, so tests can answer and observe
-// them.
+// them. While a box is up (or a responder answers), no window's timer ticks: nothing reads,
+// draws or writes behind the box, and the window blocked by it takes no input.
 #pragma once
 
 #include <functional>
@@ -13,7 +14,8 @@ enum class Kind { notice, question };
 // Shows a modal notice with only an OK button and the application's title.
 void notice(const std::string& text);
 
-// Shows a modal Yes/No question with the stop icon; true when the user answers Yes.
+// Shows a modal Yes/No question with the stop icon; true when the user answers Yes. Esc and
+// the box's close button count as Yes.
 bool ask_yes_no(const std::string& text);
 
 // A responder replaces the message boxes: it gets every text and gives the answer.

@@ -3,10 +3,12 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 
 #include <climits>
 #include <span>
 
+#include "core/access_keys.h"
 #include "core/global.h"
 #include "core/number_text.h"
 #include "core/shutdown.h"
@@ -74,6 +76,13 @@ MainFrm::MainFrm() : Form(QStringLiteral("Ostrana K7720A Soft Front Panel")) {
         connect(HighTxt[i], &QLineEdit::textChanged, this, [this, index] { hightxt_Change(index); });
         connect(LowTxt[i], &QLineEdit::textChanged, this, [this, index] { lowtxt_Change(index); });
     }
+    band = std::make_unique<ReadoutBand>(this);
+    for (PictureBox* pic : CRTpic) {
+        pic->setMouseTracking(true);
+        pic->installEventFilter(this);
+    }
+    connect(new QShortcut(QKeySequence(Qt::Key_Home), this), &QShortcut::activated, this,
+            &MainFrm::show_whole_block);
     connect(MainTimer, &QTimer::timeout, this, &MainFrm::MainTimer_Timer);
     connect(GoBtn, &QPushButton::clicked, this, &MainFrm::GoBtn_Click);
     connect(TriggerBtn, &QPushButton::clicked, this, &MainFrm::TriggerBtn_Click);
@@ -83,9 +92,14 @@ MainFrm::MainFrm() : Form(QStringLiteral("Ostrana K7720A Soft Front Panel")) {
     connect(SrcBtn, &QPushButton::clicked, this, &MainFrm::SrcBtn_Click);
     connect(DispBtn, &QPushButton::clicked, this, &MainFrm::DispBtn_Click);
     connect(VxiBtn, &QPushButton::clicked, this, &MainFrm::VxiBtn_Click);
+    // The page buttons open with Alt and their first letter, underlined in the caption.
+    for (QPushButton* b : {MeasBtn, InpBtn, SrcBtn, DispBtn, VxiBtn})
+        give_access_key(b, b->text().front());
 }
 
-MainFrm::~MainFrm() { forms::forget_main_form(this); }
+MainFrm::~MainFrm() {
+    forms::forget_main_form(this);
+}
 
 void MainFrm::Form_Load() {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -155,6 +169,12 @@ void MainFrm::Form_Resize() {
     TriggerBtn->setVisible(global::trigger_source == 1);
     TriggerBtn->setEnabled(false);
 
+    const double trace_bottom = static_cast<double>(global::trace_area_top) + global::trace_area_height;
+    const double trace_right = static_cast<double>(global::trace_area_left) + global::trace_area_width;
+    band->place(global::trace_area_left, trace_bottom, trace_right,
+                TriggerBtn->isVisibleTo(this) ? twips::left(TriggerBtn) - 60 : trace_right, twips::top(GoBtn),
+                TextHeight(QStringLiteral("0 s")));
+
     trace_update();
 }
 
@@ -169,7 +189,9 @@ void MainFrm::trace_update() {
         if (global::trace_channel[t] > 0)
             list[count++] = t;
 
-    for (int i = 0; i <= 3; ++i) {
+    // Positions in use are not hidden first: a widget hidden and shown again is laid out and
+    // painted again, with the window behind it, although nothing it shows has changed.
+    for (int i = count; i <= 3; ++i) {
         CRTpic[i]->setEnabled(false);
         CRTpic[i]->hide();
         HighTxt[i]->hide();
@@ -181,8 +203,14 @@ void MainFrm::trace_update() {
     }
     for (int i = 0; i <= 3; ++i)
         slot_at_[i] = i < count ? list[i] : i;
-    if (count < 1)
+    x_range.follow(npts, global::domain, global::trace_channel);
+    npts_ = npts;
+    count_ = count;
+    update_axis(count);
+    if (count < 1) {
+        point_at(-1, {});
         return;
+    }
 
     const double box_height = TextHeight(QStringLiteral("test"));
     for (int i = 0; i < count; ++i) {
@@ -229,9 +257,7 @@ void MainFrm::trace_update() {
         twips::set_width(label, TextWidth(caption));
 
         if (global::trace_has_data[t] == global::flag_true && global::trace_channel[t] != 0) {
-            plot_trace(*pic, 0, global::trace_high[t], npts, global::trace_high[t] - global::trace_low[t],
-                       std::span<const float>(global::x_values),
-                       std::span<const double>(global::trace_data(t)), npts);
+            plot_slot(i, t, npts);
             drawn_slot_[i] = t;
         } else if (drawn_slot_[i] != t) {
             // Another slot's drawing must not stand under this slot's label.
@@ -239,10 +265,15 @@ void MainFrm::trace_update() {
             drawn_slot_[i] = t;
         }
     }
+    point_at(pointer_pic_, pointer_pos_);
 }
 
 void MainFrm::fill_scale_box(QLineEdit* box, const QString& text, int16_t position, bool high) {
-    if (box->text() != text) {
+    // A box that already shows the number as its handler would rewrite it keeps its text (and is
+    // not painted again); the handler still runs.
+    const std::optional<double> value = numtext::to_number(text.toStdString());
+    const QString shown = value ? QString::fromStdString(numtext::str(*value)) : text;
+    if (box->text() != text && box->text() != shown) {
         box->setText(text);  // the change handler runs from the text change
     } else if (high) {
         hightxt_Change(position);

@@ -8,9 +8,12 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "core/Form.h"
 #include "display/PictureBox.h"
+#include "display/ReadoutBand.h"
+#include "display/x_axis.h"
 
 class MainFrm : public Form {
     Q_OBJECT
@@ -57,9 +60,18 @@ class MainFrm : public Form {
     QPushButton* SrcBtn;
     QPushButton* InpBtn;
 
+    // The band under the traces (axis, reading under the pointer, progress) and the x range
+    // the pictures show.
+    std::unique_ptr<ReadoutBand> band;
+    XRange x_range;
+    // Back to the whole block, drawn again.
+    void show_whole_block();
+
   protected:
     // Closing the main window ends the program like Exit.
     void closeEvent(QCloseEvent* event) override;
+    // The pointer over the pictures: reading, marker, wheel zoom, drag, double click.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // Sets a scale box's text; when the text is already there (no change event), runs the
@@ -73,4 +85,19 @@ class MainFrm : public Form {
     // The slot whose drawing each picture holds; -1 for none yet.
     std::array<int, 4> drawn_slot_{-1, -1, -1, -1};
     int rewrite_depth_ = 0;
+
+    // Draws slot t's block into the picture at position i over the x range.
+    void plot_slot(int i, int t, int32_t npts);
+    // The axis texts for the pictures shown, after they were drawn.
+    void update_axis(int count);
+    // The reading and marker for the pointer at pos over the picture at position i; gone for -1.
+    void point_at(int i, QPointF pos);
+    // Draws the shown pictures again after the x range changed, and the reading with them.
+    void redraw_range();
+    int pointer_pic_ = -1;
+    QPointF pointer_pos_;
+    bool dragging_ = false;
+    QPointF drag_from_;
+    int32_t npts_ = 0;  // the point count of the pictures' drawing
+    int count_ = 0;     // pictures shown
 };

@@ -14,6 +14,7 @@
 #include <QPointF>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class PictureBox : public QWidget {
@@ -55,6 +56,11 @@ class PictureBox : public QWidget {
     double device_x(double x) const;
     double device_y(double y) const;
 
+    // A vertical marker line over the image at user x, painted without touching the image;
+    // nothing hides it.
+    void set_marker(std::optional<double> x);
+    std::optional<double> marker() const { return marker_; }
+
     // The image at device pixels (its devicePixelRatio says how many per widget unit).
     const QImage& image() const { return image_; }
 
@@ -74,4 +80,7 @@ class PictureBox : public QWidget {
     double cur_x_ = 0, cur_y_ = 0;
     // Scratch of trace_to: where each pixel column begins along x for the scale of one call.
     std::vector<double> column_edges_;
+    std::optional<double> marker_;
+    // The widget column the marker was painted in, to repaint only that when it moves.
+    int marker_column() const;
 };

@@ -57,3 +57,18 @@ void plot_trace(PictureBox& picture, double x1, double y1, double w, double h, s
     n = static_cast<int32_t>(std::clamp<int64_t>(n, 0, held));
     plot_trace(picture, x1, y1, w, h, n > 0 ? xs.data() : nullptr, n > 0 ? ys.data() : nullptr, n);
 }
+
+void plot_trace_part(PictureBox& picture, double x1, double y1, double w, double h, std::span<const float> xs,
+                     std::span<const double> ys, int32_t n) {
+    const auto held = static_cast<int64_t>(std::min(xs.size(), ys.size()));
+    const auto count = static_cast<size_t>(std::clamp<int64_t>(n, 0, held));
+    const auto shown = xs.first(count);
+    const double xl = x1 - 0.01 * w, xr = x1 + 1.01 * w;
+    auto lo = static_cast<size_t>(std::lower_bound(shown.begin(), shown.end(), xl) - shown.begin());
+    auto hi = static_cast<size_t>(std::upper_bound(shown.begin(), shown.end(), xr) - shown.begin());
+    lo = lo > 0 ? lo - 1 : 0;
+    hi = std::min(hi + 1, count);
+    if (hi <= lo)
+        return plot_trace(picture, x1, y1, w, h, nullptr, nullptr, 0);
+    plot_trace(picture, x1, y1, w, h, xs.data() + lo, ys.data() + lo, static_cast<int32_t>(hi - lo));
+}

@@ -20,3 +20,9 @@ void plot_trace(PictureBox& picture, double x1, double y1, double w, double h, c
 // The same, drawing no more samples than both arrays hold.
 void plot_trace(PictureBox& picture, double x1, double y1, double w, double h, std::span<const float> xs,
                 std::span<const double> ys, int32_t n);
+
+// plot_trace over part of a block: the scale from x1 - 1 % of w to x1 + 101 % of w, and only the
+// samples with xs in that range, with the one before and the one after it, so the line runs on
+// out of the picture at both edges. xs must grow with k, as the block read sets it.
+void plot_trace_part(PictureBox& picture, double x1, double y1, double w, double h, std::span<const float> xs,
+                     std::span<const double> ys, int32_t n);

@@ -17,8 +17,28 @@
 using global::flag_false;
 using global::flag_true;
 
+namespace {
+
+// The seconds the module takes to acquire a block, and whether it first waits for a trigger
+// that the panel cannot foresee.
+double block_seconds() {
+    return global::num_points / (2.56 * global::span);
+}
+bool waits_for_trigger() {
+    return global::trigger_source >= 1 && global::trigger_source <= 3;
+}
+
+}  // namespace
+
 void MainFrm::GoBtn_Click() {
     if (global::running == 0) {
+        // Without a session every call would fail, and the poll would report it ten times a second.
+        if (global::session == 0) {
+            dialogs::notice(
+                "No K7720A module is in use, so there is nothing to measure.\r\n"
+                "Choose the modules to use on the VXI page, then press Go again.");
+            return;
+        }
         setup_measurement();
         setup_data_wait();
         return;
@@ -34,6 +54,7 @@ void MainFrm::setup_data_wait() {
     GoBtn->setText(QStringLiteral("Stop"));
     global::running = flag_true;
     MainTimer->start();
+    band->start_progress(block_seconds(), waits_for_trigger());
     do_events();
 }
 
@@ -41,11 +62,13 @@ void MainFrm::MainTimer_Timer() {
     using namespace global;
     if (running == 0)
         return;
+    band->update_progress();
     int32_t available = 0;
     status = ost7720_blockAvailable(session, group_inputs, &available);
     if (status < 0)
         report_driver_error("ost7720_blockAvailable", status);
     if (available > 0) {
+        band->end_progress();
         MainTimer->stop();
         GoBtn->setText(QStringLiteral("Reading"));
         GoBtn->setEnabled(false);
@@ -67,6 +90,7 @@ void MainFrm::MainTimer_Timer() {
             write_trace_files(append);
         } else {
             MainTimer->start();
+            band->start_progress(block_seconds(), waits_for_trigger());
             GoBtn->setText(QStringLiteral("Stop"));
             GoBtn->setEnabled(true);
             int16_t append = flag_true;
@@ -90,6 +114,7 @@ void MainFrm::TriggerBtn_Click() {
 void MainFrm::stop_measurement() {
     using namespace global;
     MainTimer->stop();
+    band->end_progress();
     running = flag_false;
     GoBtn->setText(QStringLiteral("Go"));
     TriggerBtn->setEnabled(false);

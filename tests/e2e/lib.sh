@@ -218,3 +218,29 @@ e2e_stopped_or_polled() {
     e2e_trace_since_has "$1" "$E2E_RESET" ||
         [ "$(e2e_trace_since "$1" | grep -cE '^ost7720_blockAvailable')" -ge 2 ]
 }
+
+# e2e_close WID: what a window manager's close button does: WM_DELETE_WINDOW sent to the window.
+e2e_close() {
+    python3 - "$1" <<'PY' || e2e_fail "could not send the close request to window $1"
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class Message(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(1)
+win = int(sys.argv[1])
+ev = Message(type=33, window=win, message_type=x.XInternAtom(d, b"WM_PROTOCOLS", 0), format=32)
+ev.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+sent = x.XSendEvent(d, win, 0, 0, ctypes.byref(ev))
+x.XCloseDisplay(d)  # flushes the request
+sys.exit(0 if sent else 1)
+PY
+}

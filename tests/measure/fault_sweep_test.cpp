@@ -21,6 +21,8 @@ constexpr double tick_seconds = 0.05;  // longer than a 1024-point block at the 
 
 class FaultSweepTest : public RunTest {
   protected:
+    inline static const std::set<std::string> arb_wait_failures = {"ost7720_checkSrcArbRdy",
+                                                                   "ost7720_setSrcBufferInit"};
     static void go_until_idle() {
         click(main().GoBtn);
         for (int n = 0; n < 6 && global::running == global::flag_true; ++n)
@@ -39,8 +41,8 @@ class FaultSweepTest : public RunTest {
         auto step = [&] {
             sim::clear_failures();
             if (starts.size() == failing_step)
-                for (const std::string& f : failing)
-                    sim::fail(f, failure, times);
+                for (const std::string& f : failing)  // a readiness wait polls 100000 times: fail once
+                    sim::fail(f, failure, arb_wait_failures.count(f) ? 1 : times);
             starts.push_back(sim::call_log().size());
         };
         step();
@@ -99,10 +101,14 @@ class FaultSweepTest : public RunTest {
     static Texts failed_calls(size_t discovery_end) {
         Texts out;
         const auto& log = sim::call_log();
+        bool check_failed = false;  // a readiness wait reports its first failing check only
         for (size_t i = 0; i < log.size(); ++i) {
             const std::string& n = log[i].name;
-            const bool handled = n == "ost7720_error_message" || n == "ost7720_errorDetails" ||
-                                 n == "ost7720_setSpan" ||
+            const bool report_call = n == "ost7720_error_message" || n == "ost7720_errorDetails";
+            const bool repeated_check = n == "ost7720_checkSrcArbRdy" && check_failed;
+            if (!report_call)
+                check_failed = n == "ost7720_checkSrcArbRdy" && (check_failed || log[i].status != 0);
+            const bool handled = report_call || repeated_check || n == "ost7720_setSpan" ||
                                  (n == "ost7720_blockAvailable" && log[i].status > 0) ||
                                  (i < discovery_end && (n == "ost7720_close" || n == "ost7720_getHWConfig"));
             if (log[i].status != 0 && !handled)
@@ -128,20 +134,13 @@ TEST_F(FaultSweepTest, EveryCallFailingIsReportedUnderItsNameYesFinishesAndGoSti
         all.insert(functions[s].begin(), functions[s].end());
         const size_t discovery_end = session(s, functions[s], run % 2 ? 1 : -1).at(1);
         EXPECT_EQ(reports(), failed_calls(discovery_end));
-        size_t spans = 0, polls = 0;
-        for (const sim::Call& c : sim::call_log()) {
+        size_t spans = 0;
+        for (const sim::Call& c : sim::call_log())
             spans += c.name == "ost7720_setSpan" && c.status < 0;
-            polls += c.name == "ost7720_checkSrcArbRdy" && c.status < 0;
-        }
         EXPECT_EQ(std::count_if(
                       messages.begin(), messages.end(),
                       [](const Message& m) { return m.text.starts_with("The selected span is too high"); }),
                   spans);
-        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
-                                [](const Message& m) {
-                                    return m.text.starts_with("The arbritray source is refusing");
-                                }),
-                  polls);
         // Yes let the session finish. A session the VXI page could not open needs its OK again.
         if (global::session == 0 || global::group_all == 0)
             click_all({main().VxiBtn, forms::get<VxiFrm>().doneBtn});

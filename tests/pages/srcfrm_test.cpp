@@ -195,6 +195,21 @@ TEST_F(SrcFrmTest, AnActiveArbitrarySourceGetsTheTestWaveformAfterTheReadinessWa
         EXPECT_EQ(count("setDutyCycle"), 1);
     }
     EXPECT_EQ(notices(), Texts{"The arbritray source is refusing to take data"});
+
+    // Failing checks count as not ready and are reported once: one failure, then ready at the
+    // next poll, downloads; failures to the limit end the wait as above.
+    for (const int failures : {1, -1}) {
+        sim::set_arb_ready_polls(1);
+        sim::fail("ost7720_checkSrcArbRdy", -1074001, failures);
+        messages.clear();
+        setup(page);
+        EXPECT_EQ(count("checkSrcArbRdy"), failures == 1 ? 2 : 100000);
+        EXPECT_EQ(count("writeSrcBufferData"), failures == 1 ? 1 : 0);
+        ASSERT_EQ(messages.size(), failures == 1 ? 1u : 2u);
+        EXPECT_NE(messages[0].text.find("ost7720_checkSrcArbRdy returned -1074001"), std::string::npos);
+        EXPECT_EQ(notices(),
+                  failures == 1 ? Texts{} : Texts{"The arbritray source is refusing to take data"});
+    }
 }
 
 TEST_F(SrcFrmTest, UnknownTextsGetTheirMessageAndNumbersAreBroughtWithinTheirLimits) {

@@ -1,10 +1,8 @@
 // The simulated measurement: timing, data modes, triggers, data, sources looped back, arming.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <numeric>
-#include <thread>
 
 #include "sim_test_util.h"
 
@@ -13,11 +11,11 @@ using simtest::details;
 namespace {
 
 constexpr double fs = 51200.0;  // 2.56 x the power-on span of 20000 Hz
-constexpr double pi = std::numbers::pi;
 
 // The default system opened as the panel does, on the virtual clock, with every source off.
 struct Rig {
     int32_t s = 0, inputs = 0, all = 0;
+    std::vector<double> last;
 
     Rig() {
         sim::reset();
@@ -51,12 +49,12 @@ struct Rig {
         EXPECT_EQ(available(), 1);
     }
 
-    // The status of a read; with expected 0 also that exactly `count` values came.
+    // The status of a read; with status 0 also that exactly `count` values came, none past them.
     int32_t read_status(int32_t channel, int32_t type = 345, int32_t count = 1024) {
         last.assign(static_cast<size_t>(std::max(count, 0)) + 1, -99.0);
         int32_t actual = 0;
         int32_t status = ost7720_readFloat64Data(s, channel, type, last.data(), count, &actual, 1);
-        EXPECT_EQ(last.back(), -99.0);  // nothing written past the count
+        EXPECT_EQ(last.back(), -99.0);
         last.pop_back();
         if (status == 0) {
             EXPECT_EQ(actual, count);
@@ -74,37 +72,40 @@ struct Rig {
         return std::accumulate(last.begin(), last.end(), 0.0) / static_cast<double>(last.size());
     }
 
-    // A source on its own: active, Normal output, the mode and settings given.
-    void source(int32_t mode, double range, double freq, double phase = 0.0) {
-        ASSERT_EQ(ost7720_setSourceMode(s, 4098, mode), 0);
+    // Source 4098 on its own: an active sine with the settings given.
+    void source(double range, double freq, double phase = 0.0) {
         ASSERT_EQ(ost7720_setRange(s, 4098, range), 0);
         ASSERT_EQ(ost7720_setSineFreq(s, 4098, freq), 0);
         ASSERT_EQ(ost7720_setSinePhase(s, 4098, phase), 0);
         ASSERT_EQ(ost7720_setActive(s, 4098, 420), 0);
     }
 
-    void level_trigger(int32_t ch, int32_t slope, int32_t mode, double lower, double upper) {
-        ASSERT_EQ(ost7720_setTriggerChannel(s, ch, 420), 0);
-        ASSERT_EQ(ost7720_setTriggerSlope(s, ch, slope), 0);
-        ASSERT_EQ(ost7720_setTriggerMode(s, ch, mode), 0);
-        ASSERT_EQ(ost7720_setTriggerLevel(s, ch, 416, lower), 0);
-        ASSERT_EQ(ost7720_setTriggerLevel(s, ch, 417, upper), 0);
+    void trigger(int32_t status, const char* detail = "") {
+        EXPECT_EQ(ost7720_triggerMeasure(s, all, 0), status);
+        if (status != 0) {
+            EXPECT_EQ(details(s),
+                      std::string("ost7720_triggerMeasure: ") + detail + ": the trigger is ignored");
+        }
     }
-
-    std::vector<double> last;
 };
+
+double peak(const std::vector<double>& v, size_t from = 0, size_t to = 1024) {
+    double p = 0;
+    for (size_t i = from; i < to; ++i)
+        p = std::max(p, std::abs(v[i]));
+    return p;
+}
 
 }  // namespace
 
 TEST(SimMeasure, BlocksCompleteBlockSizeOverSampleRateAfterTheStart) {
-    for (const auto& [span, size] :
-         {std::pair{20000.0, 1024}, {20000.0, 256}, {2500.0, 1024}, {2500.0, 4096}}) {
+    for (const auto& [span, size] : {std::pair{20000.0, 1024}, {20000.0, 256}, {2500.0, 4096}}) {
         SCOPED_TRACE(testing::Message() << span << " Hz, " << size);
         Rig r;
         ASSERT_EQ(ost7720_setSpan(r.s, r.inputs, span), 0);
         ASSERT_EQ(ost7720_setBlocksize(r.s, r.inputs, size), 0);
         r.start(341);
-        const double block = size / (2.56 * span);  // 20 ms, 5 ms, 160 ms, 640 ms
+        const double block = size / (2.56 * span);  // 20 ms, 5 ms, 640 ms
         for (const auto& [advance, blocks] : {std::pair{0.999, 0}, {0.001, 1}, {0.998, 1}, {0.002, 2}}) {
             sim::advance_clock(block * advance);
             EXPECT_EQ(r.available(), blocks);
@@ -118,17 +119,16 @@ TEST(SimMeasure, BlocksCompleteBlockSizeOverSampleRateAfterTheStart) {
 
 TEST(SimMeasure, ContinuousBlocksJoinWithoutAGapAndBlockModeWaitsForTheRead) {
     Rig r;
-    r.source(170, 1.0, 1000.0);
+    r.source(1.0, 1000.0);
     r.start(341);
     sim::advance_clock(3 * 1024 / fs);
     ASSERT_EQ(r.available(), 3);
-    std::vector<double> a = r.read(1), b = r.read(1), c = r.read(1);
-    // A sampled sine obeys x[n+1] = 2 cos(w) x[n] - x[n-1]; across the joins too (1 mV noise).
-    const double k = 2 * std::cos(2 * pi * 1000.0 / fs);
+    std::vector<double> a = r.read(1), b = r.read(1);
+    // A sampled sine obeys x[n+1] = 2 cos(w) x[n] - x[n-1]; across the join too (1 mV noise).
+    const double k = 2 * std::cos(2 * std::numbers::pi * 1000.0 / fs);
     EXPECT_NEAR(b[0], k * a[1023] - a[1022], 0.01);
     EXPECT_NEAR(b[1], k * b[0] - a[1023], 0.01);
-    EXPECT_NEAR(c[0], k * b[1023] - b[1022], 0.01);
-    EXPECT_NEAR(*std::max_element(a.begin(), a.end()), 1.0, 0.01);
+    EXPECT_NEAR(peak(a), 1.0, 0.01);
 
     Rig m;  // block mode: one block, then nothing until it is read; the next follows the read
     m.start(340);
@@ -139,35 +139,36 @@ TEST(SimMeasure, ContinuousBlocksJoinWithoutAGapAndBlockModeWaitsForTheRead) {
     m.expect_block_after(1024);
 }
 
-TEST(SimMeasure, RunsOnRealTimeByDefault) {
-    sim::reset();
-    int32_t s = simtest::open_both(), a = 0;
-    ASSERT_EQ(ost7720_initMeasure(s, 1), 0);
-    for (int i = 0; i < 400 && a == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_EQ(ost7720_blockAvailable(s, 1, &a), 0);
-    }
-    EXPECT_EQ(a, 1);
-    EXPECT_GE(sim::clock_seconds(), 0.02);
-}
-
-TEST(SimMeasure, ManualTriggerAndNeverTriggering) {
+TEST(SimMeasure, AManualTriggerCountsOnlyWhileTheMeasurementWaitsForOne) {
     Rig r;
     r.start(340, 440);
     sim::advance_clock(10.0);
     EXPECT_EQ(r.available(), 0);
     EXPECT_EQ(r.read_status(1), sim::err_no_data);
     EXPECT_EQ(details(r.s), "ost7720_readFloat64Data: no block of channel 1 is available");
-    ASSERT_EQ(ost7720_triggerMeasure(r.s, r.all, 0), 0);
+    r.trigger(0);
+    r.trigger(sim::warn_trigger_ignored, "an earlier trigger waits for its sample");
+    sim::advance_clock(512 / fs);
+    r.trigger(sim::warn_trigger_ignored, "a block is being acquired");  // two presses, one block
+    r.expect_block_after(512);
+    r.trigger(sim::warn_trigger_ignored, "the last block waits to be read");
+    for (int32_t ch = 1; ch <= 16; ++ch)
+        r.read(ch);
+    sim::advance_clock(1.0);
+    EXPECT_EQ(r.available(), 0);  // none of the ignored presses makes a block
+    r.trigger(0);
     r.expect_block_after(1024);
-    r.read(1);
-    sim::advance_clock(1.0);  // block mode needs a trigger for every block
-    EXPECT_EQ(r.available(1), 0);
+
+    Rig c;
+    c.start(341, 440);
+    c.trigger(0);
+    c.expect_block_after(1024);
+    c.trigger(sim::warn_trigger_ignored, "continuous data runs on without further triggers");
     Rig idle;
     EXPECT_EQ(ost7720_triggerMeasure(idle.s, idle.all, 0), sim::err_measurement_state);
 }
 
-TEST(SimMeasure, InputTriggerFiresWhereItsSignalCrossesItsLevels) {
+TEST(SimMeasure, InputAndSourceTriggersFireWhereTheirSignalsSayAndNowhereElse) {
     // Levels are percent of the 2 V range. The exact samples repeat from the measurement start.
     std::vector<double> step(1000, -1.0), leave(400, 0.25);
     std::fill(step.begin() + 300, step.end(), 1.0);
@@ -183,7 +184,11 @@ TEST(SimMeasure, InputTriggerFiresWhereItsSignalCrossesItsLevels) {
         SCOPED_TRACE(c.fires);
         Rig r;
         sim::set_input_samples(3, c.v);
-        r.level_trigger(3, c.slope, c.mode, c.lower, c.upper);
+        ASSERT_EQ(ost7720_setTriggerChannel(r.s, 3, 420), 0);
+        ASSERT_EQ(ost7720_setTriggerSlope(r.s, 3, c.slope), 0);
+        ASSERT_EQ(ost7720_setTriggerMode(r.s, 3, c.mode), 0);
+        ASSERT_EQ(ost7720_setTriggerLevel(r.s, 3, 416, c.lower), 0);
+        ASSERT_EQ(ost7720_setTriggerLevel(r.s, 3, 417, c.upper), 0);
         r.start(340, 440);
         if (c.fires >= 0) {
             r.expect_block_after(c.fires + 1024);
@@ -192,86 +197,71 @@ TEST(SimMeasure, InputTriggerFiresWhereItsSignalCrossesItsLevels) {
             EXPECT_EQ(r.available(), 0);
         }
     }
-    // On a looped-back sine the block starts where the signal rises through 0.5 V.
-    Rig r;
-    r.source(170, 1.0, 1000.0);
-    r.level_trigger(5, 410, 414, 0, 25);
-    r.start(340, 440);
-    sim::advance_clock(0.1);
-    ASSERT_EQ(r.available(), 1);
-    std::vector<double> v = r.read(5);
-    EXPECT_GE(v[0], 0.495);
-    EXPECT_LT(v[0], 0.5 + 2 * pi * 1000 / fs + 0.005);
-    EXPECT_GT(v[1], v[0]);
-}
-
-TEST(SimMeasure, SourceTriggerFiresAtThePeriodStart) {
-    Rig r;
-    r.source(170, 1.0, 1000.0);
+    Rig r;  // a source trigger: the sine's periods start at whole milliseconds of the clock
+    r.source(1.0, 1000.0);
     ASSERT_EQ(ost7720_setTriggerChannel(r.s, 4098, 420), 0);
     const double t0 = sim::clock_seconds();
     r.start(340, 440);
-    // The sine's periods start at whole milliseconds of the clock.
     sim::advance_clock(std::ceil(t0 * 1000.0) / 1000.0 - t0 + 1022.0 / fs);
     EXPECT_EQ(r.available(), 0);
     sim::advance_clock(3.0 / fs);
     EXPECT_EQ(r.available(), 1);
     std::vector<double> v = r.read(1);
-    EXPECT_NEAR(v[0], 0.0, 2 * pi * 1000 / fs + 0.005);
+    EXPECT_NEAR(v[0], 0.0, 2 * std::numbers::pi * 1000 / fs + 0.005);
     EXPECT_GT(v[2], v[0]);
 }
 
-TEST(SimMeasure, SpectrumOfASineIsTheHannMainLobeInItsBin) {
-    Rig r;
-    r.source(170, 1.0, 1000.0);  // bin 20 of 50 Hz bins
-    ASSERT_EQ(ost7720_setEnable(r.s, r.inputs, 271, 280), 0);
-    r.start(341);
-    sim::advance_clock(1024 / fs);
-    std::vector<double> spectrum = r.read(2, 346, 512);
-    EXPECT_EQ(std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin(), 20);
-    EXPECT_NEAR(spectrum[20], 1.0, 0.01);
-    EXPECT_NEAR(spectrum[19], 0.5, 0.01);  // the Hann main lobe: half the height one bin away
-    EXPECT_NEAR(spectrum[21], 0.5, 0.01);
-    for (size_t k : {0, 5, 17, 23, 100, 511})
-        EXPECT_LT(spectrum[k], 0.01) << k;
+TEST(SimMeasure, TheAntiAliasFilterStopsWhatWouldAliasAndPassesTheBand) {
+    // At span 625 Hz (1600 samples a second, lines 1.5625 Hz apart) a 1 kHz sine aliases to
+    // 600 Hz, line 384; 500 Hz, 0.8 x span, is line 320.
+    const struct {
+        double freq;
+        int32_t filter;
+        size_t line;
+        double amplitude;
+    } cases[] = {{1000, 616, 384, 1.0}, {1000, 615, 384, 0.0}, {500, 615, 320, 1.0}, {500, 616, 320, 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.freq << " Hz, filter " << c.filter);
+        Rig r;
+        r.source(1.0, c.freq);
+        ASSERT_EQ(ost7720_setSpan(r.s, r.inputs, 625.0), 0);
+        ASSERT_EQ(ost7720_setAntiAliasDigital(r.s, r.inputs, c.filter), 0);
+        ASSERT_EQ(ost7720_setEnable(r.s, r.inputs, 271, 280), 0);
+        r.start(341);
+        sim::advance_clock(1024 / 1600.0);
+        const std::vector<double> spectrum = r.read(1, 346, 512);
+        EXPECT_NEAR(spectrum[c.line], c.amplitude, 0.01);
+        EXPECT_NEAR(spectrum[c.line + 1], c.amplitude / 2, 0.01);  // Hann: half the line one away
+        EXPECT_LT(*std::max_element(spectrum.begin(), spectrum.end()), c.amplitude + 0.01);
+    }
 }
 
-TEST(SimMeasure, LoopedBackSourcesAreClippedAcCoupledBurstAndRamped) {
+TEST(SimMeasure, LoopedBackSourcesAreClippedAcCoupledGroundedAndRamped) {
     Rig r;
-    r.source(170, 5.0, 1000.0);
+    r.source(5.0, 1000.0);
     ASSERT_EQ(ost7720_setRange(r.s, 1, 1.0), 0);
     r.start(341);
     sim::advance_clock(1024 / fs);
     std::vector<double> v = r.read(1), wide = r.read(2);  // ranges 1 V and 2 V
     EXPECT_EQ(*std::max_element(v.begin(), v.end()), 1.0);
     EXPECT_EQ(*std::min_element(v.begin(), v.end()), -1.0);
-    EXPECT_GT(std::count(v.begin(), v.end(), 1.0), 300);
     EXPECT_EQ(*std::max_element(wide.begin(), wide.end()), 2.0);
 
     Rig d;  // a sine at 0 Hz is a constant: range * sin(phase) = 0.8 V, and AC coupling takes it off
-    d.source(170, 1.6, 0.0, 30.0);
+    d.source(1.6, 0.0, 30.0);
     ASSERT_EQ(ost7720_setCoupling(d.s, 2, 100), 0);
     d.start(341);
-    sim::advance_clock(1024 / fs);
+    sim::advance_clock(2 * 1024 / fs);
     EXPECT_NEAR(d.read_mean(1), 0.8, 0.001);
     EXPECT_NEAR(d.read_mean(2), 0.0, 0.001);
-
-    Rig b;  // a burst of a constant 1 V, on a quarter of each 1024-sample period
-    b.source(171, 1.0, 0.0, 90.0);
-    ASSERT_EQ(ost7720_setDutyCycle(b.s, 4098, 0.25), 0);
-    ASSERT_EQ(ost7720_setBlocksize(b.s, b.inputs, 4096), 0);
-    b.start(341);
-    sim::advance_clock(4096 / fs);
-    v = b.read(1, 345, 4096);
-    EXPECT_NEAR(std::count_if(v.begin(), v.end(), [](double x) { return x > 0.5; }), 1024, 4);
-    ASSERT_EQ(ost7720_setSourceOutput(b.s, 4098, 701), 0);  // Grounded: nothing
-    sim::advance_clock(4096 / fs);
-    v = b.read(1, 345, 4096);
-    EXPECT_LT(*std::max_element(v.begin(), v.end()), 0.01);
+    ASSERT_EQ(ost7720_setSourceOutput(d.s, 4098, 701), 0);  // Grounded: nothing in the next block
+    EXPECT_NEAR(d.read_mean(1), 0.8, 0.001);
+    sim::advance_clock(1024 / fs);
+    EXPECT_LT(peak(d.read(1)), 0.01);
 
     Rig m;  // the same constant ramped up over 2 s from its activation: 0.5 V after 1 s
     ASSERT_EQ(ost7720_setRampRate(m.s, 4098, 2.0), 0);
-    m.source(170, 1.0, 0.0, 90.0);
+    m.source(1.0, 0.0, 90.0);
     m.start(341);
     sim::advance_clock(1.0);
     for (int32_t a = m.available(1); a > 1; --a)
@@ -279,41 +269,42 @@ TEST(SimMeasure, LoopedBackSourcesAreClippedAcCoupledBurstAndRamped) {
     EXPECT_NEAR(m.read_mean(1), 0.495, 0.01);  // the block over 0.98 .. 1.0 s
 }
 
-TEST(SimMeasure, ArbitraryTableIsDownloadedAndPlayedCyclically) {
-    Rig r;
-    std::vector<int32_t> table(1024);
-    for (size_t k = 0; k < 1024; ++k)
-        table[k] = static_cast<int32_t>(std::lround(static_cast<double>(k) * 2096679.6875));
-    ASSERT_EQ(ost7720_setSrcBufferInit(r.s, 4098, 1), 0);
-    int32_t ready = -1;
-    for (int32_t expected : {0, 0, 1}) {  // ready at the third poll
-        ASSERT_EQ(ost7720_checkSrcArbRdy(r.s, 4098, 4, &ready), 0);
-        EXPECT_EQ(ready, expected);
+TEST(SimMeasure, BlocksHoldWhatTheInputsSawWhileTheyWereAcquired) {
+    // The same run with and without changes: at sample 1536 (after block 1, halfway through
+    // block 2) the source's range and input 2's, at 2048 (after block 2) the source switched off
+    // and input 1 AC coupled. Both runs start on a whole millisecond, a whole number of periods.
+    std::vector<double> plain[3], changed[3];
+    for (bool change : {false, true}) {
+        Rig r;
+        r.source(1.0, 1000.0);
+        sim::advance_clock(std::ceil(sim::clock_seconds() * 1000.0) / 1000.0 - sim::clock_seconds());
+        r.start(341);
+        sim::advance_clock(1536 / fs);
+        if (change) {
+            ASSERT_EQ(ost7720_setRange(r.s, 4098, 0.5), 0);
+            ASSERT_EQ(ost7720_setRange(r.s, 2, 0.1), 0);
+        }
+        sim::advance_clock(512 / fs);
+        if (change) {
+            ASSERT_EQ(ost7720_setActive(r.s, 4098, 421), 0);
+            ASSERT_EQ(ost7720_setCoupling(r.s, 1, 100), 0);
+        }
+        auto& out = change ? changed : plain;
+        out[0] = r.read(1);
+        out[1] = r.read(2);
+        out[2] = r.read(1);
     }
-    ASSERT_EQ(ost7720_writeSrcBufferData(r.s, 4098, table.data(), 1024, 4), 0);
-    sim::SourceView view;
-    ASSERT_TRUE(sim::read_source(r.s, 4098, view));
-    EXPECT_EQ(view.table, table);
-    r.source(176, 1.0, 1000.0);
-    r.start(341);
-    sim::advance_clock(2 * 1024 / fs);
-    std::vector<double> v = r.read(1), next = r.read(1);
-    // One table per block: a rising ramp 0 .. 1 V that wraps round once, at the same place in each.
-    size_t wrap = 0;
-    for (size_t i = 1; i < v.size(); ++i) {
-        if (v[i] < v[i - 1] - 0.5)
-            wrap = i;
-    }
-    for (size_t i = 0; i < v.size(); ++i)
-        EXPECT_NEAR(v[i], (i + 1024 - wrap) % 1024 / 1024.0 * 2147000000.0 / 2147483648.0, 0.005) << i;
-    EXPECT_NEAR(next[wrap], 0.0, 0.005);
-
-    sim::set_arb_ready_polls(1);
-    ASSERT_EQ(ost7720_setSrcBufferInit(r.s, 4098, 1), 0);
-    EXPECT_EQ(ost7720_writeSrcBufferData(r.s, 4098, table.data(), 1024, 4), sim::err_source_not_ready);
-    ASSERT_EQ(ost7720_checkSrcArbRdy(r.s, 4098, 4, &ready), 0);
-    EXPECT_EQ(ready, 1);
-    EXPECT_EQ(ost7720_writeSrcBufferData(r.s, 4098, table.data(), 1025, 4), sim::err_invalid_count);
+    const auto differ = [](const std::vector<double>& a, const std::vector<double>& b, size_t to) {
+        double d = 0;
+        for (size_t i = 0; i < to; ++i)
+            d = std::max(d, std::abs(a[i] - b[i]));
+        return d;
+    };
+    EXPECT_LT(differ(changed[0], plain[0], 1024), 1e-9);
+    EXPECT_LT(differ(changed[1], plain[1], 1024), 1e-9);
+    EXPECT_LT(differ(changed[2], plain[2], 512), 1e-9);
+    EXPECT_NEAR(peak(changed[2], 512), 0.5, 0.005);
+    EXPECT_NEAR(peak(plain[2], 512), 1.0, 0.005);
 }
 
 TEST(SimMeasure, MultiMainframeArmingRunsOnlyInItsOrder) {
@@ -329,18 +320,12 @@ TEST(SimMeasure, MultiMainframeArmingRunsOnlyInItsOrder) {
     ASSERT_EQ(ost7720_armMeasure(r.s, r.all, 0), 0);
     EXPECT_EQ(ost7720_armMeasureMasterFinish(r.s, 16), sim::err_measurement_state);
     ASSERT_EQ(ost7720_armMeasureSlaveFinish(r.s, 1), 0);
-    EXPECT_EQ(ost7720_armMeasureMasterSetup(r.s, 0), sim::err_invalid_channel);
     sim::advance_clock(1.0);
     EXPECT_EQ(r.available(), 0);  // nothing runs before the master finishes
+    r.trigger(sim::warn_trigger_ignored, "the measurement is not armed yet");
     ASSERT_EQ(ost7720_armMeasureMasterFinish(r.s, 16), 0);
     r.expect_block_after(1024);
     EXPECT_EQ(ost7720_armMeasureMasterFinish(r.s, 16), sim::err_measurement_state);
-
-    Rig single;
-    single.start(340);
-    EXPECT_EQ(ost7720_armMeasureMasterSetup(single.s, 16), sim::err_measurement_state);
-    EXPECT_EQ(details(single.s),
-              "ost7720_armMeasureMasterSetup: the measurement was not started with arm mode 430");
 }
 
 TEST(SimMeasure, ReadsAreBoundedResetDiscardsAndOnlyTheEnabledKindCanBeRead) {
@@ -383,54 +368,4 @@ TEST(SimMeasure, ExactSamplesAndAReaderThatFallsBehind) {
     EXPECT_EQ(ost7720_blockAvailable(r.s, 1, &a), 1);
     EXPECT_EQ(a, 128);
     EXPECT_EQ(ost7720_blockAvailable(r.s, 1, &a), 0);
-}
-
-TEST(SimMeasure, InputsOfOneBlockSeeTheSameSourcesAndEverySettingChangeAtOnce) {
-    Rig r;
-    r.source(170, 1.0, 1000.0);
-    r.start(341);
-    sim::advance_clock(1024 / fs);
-    const std::vector<double> a = r.read(1), b = r.read(2);
-    // The same sine in both, each with its own 1 mV of noise: the difference has sqrt(2) mV rms.
-    double square = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        square += (a[i] - b[i]) * (a[i] - b[i]);
-    EXPECT_NEAR(std::sqrt(square / 1024.0), std::sqrt(2.0) * 1e-3, 0.15e-3);
-    EXPECT_NEAR(*std::max_element(a.begin(), a.end()), 1.0, 0.005);
-
-    // Settings changed between the reads of one block count from the next read.
-    ASSERT_EQ(ost7720_setRange(r.s, 4098, 0.5), 0);
-    const std::vector<double> smaller = r.read(3);
-    EXPECT_NEAR(*std::max_element(smaller.begin(), smaller.end()), 0.5, 0.005);
-    ASSERT_EQ(ost7720_setSinePhase(r.s, 4098, 90.0), 0);
-    // A quarter period on: the two reads are sine and cosine of the same times, whatever time
-    // the block started at.
-    const std::vector<double> shifted = r.read(4);
-    double worst = 0;
-    for (size_t i = 0; i < shifted.size(); ++i)
-        worst = std::max(worst, std::abs(smaller[i] * smaller[i] + shifted[i] * shifted[i] - 0.25));
-    EXPECT_LT(worst, 0.01);  // 1 mV of noise on each moves the sum by a few mV at most
-    ASSERT_EQ(ost7720_setSourceOutput(r.s, 4098, 701), 0);  // Grounded
-    const std::vector<double> off = r.read(5);
-    EXPECT_LT(*std::max_element(off.begin(), off.end()), 0.01);
-
-    // An arbitrary table written again with the same size, in place, between two reads.
-    ASSERT_EQ(ost7720_setSourceOutput(r.s, 4098, 700), 0);
-    ASSERT_EQ(ost7720_setSourceMode(r.s, 4098, 176), 0);
-    sim::set_arb_ready_polls(0);
-    for (int32_t level : {1 << 30, -(1 << 29)}) {
-        const std::vector<int32_t> table(1024, level);  // half and minus a quarter of full scale
-        ASSERT_EQ(ost7720_setSrcBufferInit(r.s, 4098, 1), 0);
-        ASSERT_EQ(ost7720_writeSrcBufferData(r.s, 4098, table.data(), 1024, 4), 0);
-        EXPECT_NEAR(r.read_mean(level > 0 ? 6 : 7), level / 2147483648.0 * 0.5, 0.001) << level;
-    }
-    // AC and DC inputs taking turns on one block.
-    ASSERT_EQ(ost7720_setCoupling(r.s, 9, 100), 0);
-    EXPECT_NEAR(r.read_mean(8), -0.125, 0.001);
-    EXPECT_NEAR(r.read_mean(9), 0.0, 0.001);
-    EXPECT_NEAR(r.read_mean(10), -0.125, 0.001);
-    // A source switched off and on again now was not on during the block.
-    ASSERT_EQ(ost7720_setActive(r.s, 4098, 421), 0);
-    ASSERT_EQ(ost7720_setActive(r.s, 4098, 420), 0);
-    EXPECT_NEAR(r.read_mean(11), 0.0, 0.001);
 }

@@ -1,0 +1,110 @@
+// Zooming into a block: the x range after wheel steps, panning to the block's ends, the return
+// to the whole block, and the drawing of a part of a block against lines drawn sample by sample.
+#include "shown_block.h"
+
+namespace {
+
+using ZoomTest = ShownBlockTest;
+
+TEST_F(ZoomTest, WheelZoomsAboutThePointerDownToSixteenSamplesAndDragPansWithinTheBlock) {
+    MainFrm& main = show_block(1024);
+    const XRange& r = main.x_range;
+    // Column 81 of 324: x = -10.24 + 81.5 / 324 x 1044.48 = 252.49.
+    const double f = 81.5 / 324;
+    ASSERT_NEAR(r.at(f), 252.49, 0.01);
+    wheel(81, 3);  // three notches closer: 0.8^3 of the width, the x under the pointer in its place
+    EXPECT_TRUE(r.zoomed());
+    EXPECT_NEAR(r.width(), 524.288, 1e-9);
+    EXPECT_NEAR(r.at(f), 252.49, 0.01);
+    EXPECT_EQ(main.band->AxisFirstLbl->text().toStdString(), xaxis::text(r.first_sample() / 51200.0, 0));
+    wheel(81, 40);
+    EXPECT_EQ(r.width(), 16);
+
+    // Dragging by a picture's width moves by 1.02 widths, and stops at either end of the block.
+    auto drag = [](int from, int to) {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton);
+    };
+    const double x1 = r.x1();
+    drag(300, 0);
+    EXPECT_NEAR(r.x1(), x1 + 300.0 / 324 * 1.02 * 16, 1e-9);
+    for (int i = 0; i < 100; ++i)
+        drag(320, 0);
+    EXPECT_EQ(r.x1(), 1024 - 16);
+    EXPECT_EQ(main.band->AxisLastLbl->text(), "19.98 ms");
+    for (int i = 0; i < 100; ++i)
+        drag(0, 320);
+    EXPECT_EQ(r.x1(), 0);
+    EXPECT_EQ(main.band->AxisFirstLbl->text(), "0 s");
+
+    wheel(81, -100);  // far out: the whole block again
+    EXPECT_FALSE(r.zoomed());
+    EXPECT_EQ(r.x1(), 0);
+}
+
+TEST_F(ZoomTest, DoubleClickHomeBlockSizeDomainAndChannelsReturnToTheWholeBlock) {
+    MainFrm& main = show_block(1024);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    const QImage whole = pic()->image().copy();
+    const std::function<void()> returns[] = {
+        [] { mouse(QEvent::MouseButtonDblClick, 10, Qt::LeftButton, Qt::LeftButton); },
+        [&] { QTest::keyClick(&main, Qt::Key_Home); },
+        [&] { show_block(2048); },
+        [&] { show_block(1024, 64, 1); },
+        [&] {
+            global::trace_channel[1] = 2;
+            main.trace_update();
+        },
+    };
+    for (const auto& back : returns) {
+        show_block(1024);
+        wheel(100, 2);
+        ASSERT_TRUE(main.x_range.zoomed());
+        const int32_t n = main.x_range.points();
+        main.trace_update();  // a new block keeps the zoom
+        ASSERT_TRUE(main.x_range.zoomed());
+        ASSERT_NE(pic()->image(), whole);
+        back();
+        EXPECT_FALSE(main.x_range.zoomed()) << &back - returns;
+        EXPECT_EQ(main.x_range.width(), main.x_range.points());
+        if (main.x_range.points() == n && global::trace_channel[1] == 0) {
+            EXPECT_EQ(pic()->image(), whole);
+        }
+    }
+}
+
+TEST_F(ZoomTest, PartOfABlockIsDrawnAsLinesThroughItsSamplesAndOneEachSide) {
+    PictureBox& p = *pic();
+    p.resize(200, 100);
+    std::vector<float> xs(100);
+    std::vector<double> ys(100);
+    for (int k = 0; k < 100; ++k) {
+        xs[k] = static_cast<float>(k + 1);
+        ys[k] = std::sin(k * 0.7) * 1.2;  // some samples beyond the scale
+    }
+    struct Case {
+        double x1, w;
+        int first,
+            last;  // the samples drawn, by hand: those from x1 - w / 100 to x1 + 1.01 w, and one each side
+    } const cases[] = {{30.3, 20.5, 29, 51}, {0, 16, 0, 17}, {84, 16, 82, 99}, {50, 16, 48, 66}};
+    const QColor grey(128, 128, 128);
+    for (const Case& c : cases) {
+        plot_trace_part(p, c.x1, 1, c.w, 2, xs, ys, 100);
+        const QImage part = p.image().copy();
+        const double xl = c.x1 - 0.01 * c.w, xr = c.x1 + 1.01 * c.w;
+        p.set_scale(xl, 1.02, xr, -1.02);
+        p.clear();
+        for (int k = 0; k < 8; ++k)
+            p.line(xl, 1.02 - k * 0.25, xr, 1.02 - k * 0.25, grey);
+        for (int k = 0; k < 10; ++k)
+            p.line(xl + k * c.w / 10, 1.02, xl + k * c.w / 10, -1.02, grey);
+        p.set_current(xs[c.first], clamp_value(ys[c.first], -1.02, 1.02));
+        for (int k = c.first; k <= c.last; ++k)
+            p.line_to(xs[k], clamp_value(ys[k], -1.02, 1.02));
+        EXPECT_EQ(part, p.image()) << c.x1;
+    }
+}
+
+}  // namespace

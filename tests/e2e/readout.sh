@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The reading under the pointer: after a single block with trace 1 recorded to a file, the pointer
+# over the trace shows, in the band under the traces, the channel, the time of the sample under it
+# and that sample's value, the one the file holds; a marker line stands over the picture at the
+# pointer, and both go when the pointer leaves. There is no OCR on the test machines: the panel's
+# log category k7720.readout (off unless QT_LOGGING_RULES turns it on) gives each reading as the
+# band shows it, and the screenshots show the band's text and the marker appear and go.
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+e2e_init "${1:-}"
+e2e_require import compare convert
+e2e_start_panel QT_LOGGING_RULES=k7720.readout.info=true
+e2e_wait_main
+
+main_button Display
+e2e_wait_page "Display Controls"
+disp_file 0 trace1.txt
+page_ok
+e2e_back_to_main "Display Controls"
+before=$(e2e_trace_lines)
+main_button Go
+e2e_wait "$E2E_TIMEOUT" "the single block to be read and the run to end" e2e_trace_since_has "$before" "$E2E_RESET"
+file_done() { [ "$(wc -l <"$E2E_DIR/trace1.txt")" -eq 1025 ]; }
+e2e_wait "$E2E_TIMEOUT" "the block in trace1.txt" file_done
+
+# Pictures of the window; the band under the traces (70 % of the width from 10 %, from 71 % of
+# the height to the top of Go at 85.5 %); the colour of one pixel.
+e2e_shot "$MAIN" "$E2E_DIR/before.png"
+e2e_geometry "$MAIN"
+band="[$(e2e_int "$GW * 0.7")x$(e2e_int "$GH * 0.14")+$(e2e_int "$GW * 0.1")+$(e2e_int "$GH * 0.712")]"
+traces="[$(e2e_int "$GW * 0.7")x$(e2e_int "$GH * 0.7")+$(e2e_int "$GW * 0.1")+$(e2e_int "$GH * 0.01")]"
+changed() { compare -metric AE "$E2E_DIR/before.png$2" "$1$2" null: 2>&1 >/dev/null || true; }  # SHOT CROP
+band_changed() { changed "$1" "$band"; }
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+marker="srgb(255,200,40)"
+
+# The pointer at 40 % of the width, half-way down the picture: column c of the picture, which
+# starts at a tenth of the window's width and is 70 % of it wide. The sample there is at
+# x = -1.02 % of 1024 + (c + 0.5) / width x 1.02 x 1024 of the drawing, sample x - 1; a pixel
+# is 1.7 samples wide, so the reading may name one sample to either side of the one worked out.
+e2e_at "$MAIN" 0.4 0.36
+xdotool mousemove "$PX" "$PY"
+col=$((PX - GX - $(e2e_int "$GW * 0.1 + 0.5")))
+expected=$(awk -v c="$col" -v w="$(e2e_int "$GW * 0.7 + 0.5")" \
+    'BEGIN { x = -10.24 + (c + 0.5) / w * 1044.48; printf "%d", (x - 1 >= 0) ? int(x - 0.5) : 0 }')
+has_reading() { grep -qE '^k7720\.readout: Chan 1   t = ' "$E2E_DIR/panel.log"; }
+e2e_wait "$E2E_TIMEOUT" "a reading in the panel's log" has_reading
+reading=$(grep -E '^k7720\.readout: ' "$E2E_DIR/panel.log" | tail -n 1)
+e2e_note "pointer over column $col (sample $expected): $reading"
+[[ $reading =~ ^k7720\.readout:\ Chan\ 1\ \ \ t\ =\ ([0-9.]+)\ (us|ms|s)\ \ \ (-?[0-9.E+-]+)$ ]] ||
+    e2e_fail "the reading is not channel, time and value: '$reading'"
+sample=$(awk -v t="${BASH_REMATCH[1]}" -v u="${BASH_REMATCH[2]}" \
+    'BEGIN { s = (u == "us") ? 1e-6 : (u == "ms") ? 1e-3 : 1; printf "%d", t * s * 51200 + 0.5 }')
+value=${BASH_REMATCH[3]}
+[ $((sample - expected)) -ge -1 ] && [ $((sample - expected)) -le 1 ] ||
+    e2e_fail "the reading names sample $sample, not the one under the pointer ($expected)"
+in_file=$(sed -n "$((sample + 1))p" "$E2E_DIR/trace1.txt" | tr -d '"\r ')
+[ "$value" = "$in_file" ] || e2e_fail "sample $sample reads $value, the file holds $in_file"
+
+# The band shows the reading and the marker stands at the pointer; both go when it leaves.
+shows_reading() {
+    e2e_shot "$MAIN" "$E2E_DIR/over.png"
+    [ "$(pixel "$E2E_DIR/over.png" $((PX - GX)) $((PY - GY - 40)))" = "$marker" ] &&
+        [ "$(band_changed "$E2E_DIR/over.png")" -gt 50 ]
+}
+e2e_wait "$E2E_TIMEOUT" "the marker and the reading on the screen" shows_reading
+e2e_note "the band shows the reading: $(band_changed "$E2E_DIR/over.png") pixels changed"
+e2e_at "$MAIN" 0.9 0.6
+xdotool mousemove "$PX" "$PY"
+reading_gone() {
+    e2e_shot "$MAIN" "$E2E_DIR/after.png"
+    [ "$(band_changed "$E2E_DIR/after.png")" -eq 0 ] && [ "$(changed "$E2E_DIR/after.png" "$traces")" -eq 0 ]
+}
+e2e_wait "$E2E_TIMEOUT" "the reading and the marker to go" reading_gone
+e2e_panel_alive || e2e_fail "the panel ended"
