@@ -99,10 +99,11 @@ TEST(StandardText, HandWorkedExamplesAndTheReferenceOnRandomValuesPowersOfTwoAnd
 TEST(StandardText, ExactPathDoesNotDependOnTheLocalesPoint) {
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
     const std::string dir = testing::TempDir() + "k7720-locale";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {  // made for the test when none is installed
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") &&
+        !(setenv("LOCPATH", dir.c_str(), 1) == 0 && std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))) {
+        // None installed, nor made by an earlier run: made for the test.
         const std::string make =
             "mkdir -p " + dir + " && localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-        setenv("LOCPATH", dir.c_str(), 1);
         if (std::system(make.c_str()) != 0 || !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
             GTEST_SKIP() << "no German locale and none could be made (Debian package locales)";
     }

@@ -4,7 +4,8 @@
 #include <set>
 
 #include "core/global.h"
-#include "core/startup.h"
+#include "core/windows.h"
+#include "display/MainFrm.h"
 #include "measure/measurement.h"
 #include "ost7720.h"
 #include "panel_fixture.h"
@@ -17,17 +18,8 @@ class SetupTest : public PanelTest {
         PanelTest::SetUp();
         start();
     }
-    // Discovery and the session, without windows.
-    void start() {
-        global::interface_name = "VXI0";
-        int32_t found = 0;
-        std::vector<int32_t> addresses(51);
-        std::string name(50, ' ');
-        ASSERT_EQ(ost7720_find(0, addresses.data(), 50, &found, name.data(), 10), 0);
-        global::module_count = found;
-        global::module_address.assign(addresses.begin(), addresses.begin() + found + 1);
-        global::module_use.assign(found + 1, global::flag_true);
-        open_session();
+    static void start() {
+        forms::get<MainFrm>().Form_Load();
         sim::clear_call_log();
     }
     // The set-up's calls with the group ids as names.
@@ -109,6 +101,7 @@ TEST_F(SetupTest, AcceptedBlockSizeAndSpanAreReadBackAndARefusedSpanGivesTheSpan
                                "K7720 = 20000,  K7740 = 76800\r\n"});
     EXPECT_EQ(global::span, 5000.0);  // what the module kept
     // Without inputs the master is channel 0 and the slave the first source.
+    forms::destroy_all();
     use_system({{8, 0, 1, 0, 8}});
     start();
     global::multi_mainframe = 1;

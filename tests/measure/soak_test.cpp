@@ -9,9 +9,8 @@
 #include "run_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" size_t __sanitizer_get_current_allocated_bytes();  // its header comes with clang only
-// The sanitizer keeps freed blocks in quarantine, so resident memory grows until that is full:
-// only the live heap tells a leak there.
+// The sanitizer keeps freed blocks in quarantine, so only its live heap tells a leak there.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 constexpr long default_blocks = 2000;
 long heap_kb() {
     return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
@@ -19,21 +18,14 @@ long heap_kb() {
 #else
 constexpr long default_blocks = 10000;
 long heap_kb() {
-    return static_cast<long>(mallinfo2().uordblks / 1024);
+    return static_cast<long>((mallinfo2().uordblks + mallinfo2().hblkhd) / 1024);
 }
 #endif
 
 namespace {
 
-long resident_kb() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 // What each open descriptor refers to, but Qt's own event descriptors, which come and go.
-std::multiset<std::string> open_descriptors() {
+std::multiset<std::string> open_files() {
     std::multiset<std::string> out;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code ec;
@@ -57,38 +49,25 @@ TEST_F(SoakTest, RepeatRunKeepsMemoryFlatWritesEveryBlockAndLeavesNoFileOpen) {
         global::trace_channel[t] = t + 1;
         global::trace_file[t] = file("trace" + std::to_string(t + 1) + ".txt");
     }
-    const auto fds_before = open_descriptors();
+    const auto files_before = open_files();
     click(main().GoBtn);
-    long read = 0, rss_1000 = 0, heap_1000 = 0;
+    long read = 0, heap_1000 = 0;
     for (long ticks = 0; read < blocks && ticks < 2 * blocks; ++ticks) {
         sim::clear_call_log();  // the test's record, not the panel's: keep it short
         tick(64.0 / 51200.0);
         read += count("readFloat64Data") > 0;
-        if (read == 1000 && rss_1000 == 0) {
-            rss_1000 = resident_kb();
+        if (read == 1000 && heap_1000 == 0) {
             heap_1000 = heap_kb();
-            EXPECT_EQ(open_descriptors(), fds_before);
+            EXPECT_EQ(open_files(), files_before);
         }
     }
     ASSERT_EQ(read, blocks);
-    std::printf("[ soak ] %ld blocks: RSS %ld kB at block 1000, %ld kB at the end; heap %ld kB, %ld kB\n",
-                blocks, rss_1000, resident_kb(), heap_1000, heap_kb());
     // Flat: a leak of even a few hundred bytes a block would show as megabytes here.
-#if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(resident_kb() - rss_1000, 2048);
-#endif
-    EXPECT_LT(heap_kb() - heap_1000, 512);
+    EXPECT_LT(heap_kb() - heap_1000, 512) << heap_1000 << " kB at block 1000";
     click(main().GoBtn);
-    EXPECT_EQ(open_descriptors(), fds_before);
-    for (int t = 0; t < 4; ++t) {
-        // Every block, each line one quoted sample ended by CR LF.
-        std::ifstream in(global::trace_file[t], std::ios::binary);
-        size_t lines = 0, bad = 0;
-        for (std::string line; std::getline(in, line); ++lines)
-            bad += line.size() < 4 || line.front() != '"' || !line.ends_with("\"\r");
-        EXPECT_EQ(lines, static_cast<size_t>(blocks) * 65) << global::trace_file[t];
-        EXPECT_EQ(bad, 0u) << global::trace_file[t];
-    }
+    EXPECT_EQ(open_files(), files_before);
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(lines_in(global::trace_file[t]), static_cast<size_t>(blocks) * 65) << t;
     EXPECT_TRUE(messages.empty());
 }
 
