@@ -16,14 +16,10 @@
 // that a run without a screen reader can follow what the band shows.
 Q_LOGGING_CATEGORY(readout_log, "k7720.readout", QtWarningMsg)
 
-namespace {
-
-QString x_text(int32_t sample) {
-    const double step = xaxis::step(global::domain, global::span, global::num_points);
+QString MainFrm::x_text(int32_t sample) const {
+    const double step = xaxis::step(global::domain, shown_span, global::num_points);
     return QString::fromStdString(xaxis::text(sample * step, global::domain));
 }
-
-}  // namespace
 
 void MainFrm::plot_slot(int i, int t, int32_t npts) {
     const std::span<const float> xs(global::x_values);
