@@ -1,10 +1,6 @@
 #include "calllog.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "system.h"
 
@@ -18,85 +14,27 @@ constexpr size_t log_limit = 200000;
 
 std::vector<Call> log_;
 std::vector<FailureRule> failures_;
-std::FILE* trace_ = nullptr;
 
 }  // namespace
 
-std::string trace_int(int64_t v) {
-    return std::to_string(v);
-}
-
-std::string trace_double(double v) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
-}
-
-std::string trace_text(const char* text, size_t max_length) {
-    if (!text)
-        return "null";
-    size_t n = strnlen(text, max_length);
-    while (n > 0 && text[n - 1] == ' ')
-        --n;
-    std::string out = "\"";
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 32 || c > 126) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02X", c);
-            out += esc;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    out += '"';
-    return out;
-}
-
-std::string trace_array(const void* data, int64_t count) {
-    if (!data)
-        return "null";
-    return "[" + std::to_string(count) + "]";
-}
-
 std::string Call::line() const {
-    std::string s = name + "(";
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (i)
-            s += ", ";
-        s += args[i];
-    }
-    s += ") -> " + std::to_string(status);
-    if (!outs.empty()) {
-        s += " =>";
-        for (size_t i = 0; i < outs.size(); ++i)
-            s += (i ? ", " : " ") + outs[i];
-    }
-    return s;
+    return calltrace::trace_line(name, args, status, outs);
 }
 
 void record_call(Call call) {
-    if (trace_) {
-        std::string line = call.line() + "\n";
-        std::fwrite(line.data(), 1, line.size(), trace_);
-        std::fflush(trace_);
-    }
     if (log_.size() >= log_limit)
         log_.erase(log_.begin(), log_.begin() + log_limit / 2);
     log_.push_back(std::move(call));
 }
 
-void open_trace_from_environment() {
-    if (trace_) {
-        std::fclose(trace_);
-        trace_ = nullptr;
+void trace_note(const std::string& text) {
+    const char* path = calltrace::trace_path();
+    if (!path)
+        return;
+    if (std::FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "# %s\n", text.c_str());
+        std::fclose(f);
     }
-    const char* path = std::getenv("OST7720_SIM_TRACE");
-    if (path && *path)
-        trace_ = std::fopen(path, "a");
 }
 
 void reset_call_log() {

@@ -1,27 +1,29 @@
-// The call log and trace: every driver call is recorded with its arguments, out-values and
-// status, kept in memory for tests (sim::call_log) and, with OST7720_SIM_TRACE set, appended to
-// a file one line per call. Also holds the injected failures.
+// The call log: every driver call is recorded with its arguments, out-values and status, kept in
+// memory for tests (sim::call_log). The panel writes the call trace file itself; the simulator
+// only adds notes to it. Also holds the injected failures.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "call_text.h"
 #include "parse.h"
 #include "sim_control.h"
 
 namespace sim {
 
 // Trace forms of argument and out-values.
-std::string trace_int(int64_t v);
-std::string trace_double(double v);                           // shortest round-trip form
-std::string trace_text(const char* text, size_t max_length);  // quoted, trailing blanks removed
-std::string trace_array(const void* data, int64_t count);     // "[count]", or "null"
+using calltrace::trace_array;
+using calltrace::trace_double;
+using calltrace::trace_int;
+using calltrace::trace_text;
 
 void record_call(Call call);
 
-// Opens the trace file named by OST7720_SIM_TRACE (closes it when unset or empty).
-void open_trace_from_environment();
+// Adds "# text" to the panel's call trace file (OST7720_TRACE or OST7720_SIM_TRACE), where it
+// stands before the line of the call under way: why the simulated system cannot be used.
+void trace_note(const std::string& text);
 
 // Empties the log and the failure list (at power-on).
 void reset_call_log();

@@ -19,7 +19,6 @@ void power_on(const std::vector<ModuleConfig>& modules, std::string config_error
     sys_ = System{};
     origin_ = std::chrono::steady_clock::now();
     reset_call_log();
-    open_trace_from_environment();
     sys_.config_error = std::move(config_error);
     if (sys_.config_error.empty()) {
         std::string error;
@@ -28,7 +27,7 @@ void power_on(const std::vector<ModuleConfig>& modules, std::string config_error
         }
     }
     if (!sys_.config_error.empty())
-        return;
+        return trace_note(sys_.config_error);
 
     std::vector<ModuleConfig> sorted = modules;
     std::sort(sorted.begin(), sorted.end(),

@@ -1,9 +1,14 @@
 #include "core/Form.h"
 
+#include <QCloseEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <cmath>
+
+#include "core/tab_chain.h"
 
 namespace {
 
@@ -113,6 +118,52 @@ void Form::run_resize() {
     in_resize_ = false;
 }
 
+void Form::set_page_keys(QAbstractButton* ok, std::function<void()> cancel) {
+    ok_ = ok;
+    cancel_ = std::move(cancel);
+}
+
+void Form::set_tab_chain(std::vector<QWidget*> chain) {
+    chain_ = std::move(chain);
+    ::set_tab_chain(chain_);
+}
+
+void Form::focus_first() {
+    if (QWidget* first = first_tab_stop(chain_))
+        first->setFocus(Qt::TabFocusReason);
+}
+
+void Form::keyPressEvent(QKeyEvent* event) {
+    // Keys reach the page only when the control that has the focus leaves them.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!cancel_ || !plain) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (auto* focused = qobject_cast<QPushButton*>(focusWidget()); focused && focused->isEnabled())
+                focused->click();
+            else if (ok_)
+                ok_->click();
+            event->accept();
+            break;
+        case Qt::Key_Escape:
+            cancel_();
+            event->accept();
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (cancel_)
+        cancel_();
+}
+
 namespace twips {
 
 double left(const QWidget* c) {
@@ -160,6 +211,7 @@ void switch_page(Form& source, Form& target) {
     target.hold_layout(false);
     target.run_resize();
     target.setEnabled(true);
+    target.focus_first();
     source.setVisible(false);
     source.setEnabled(false);
 }

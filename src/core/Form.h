@@ -3,8 +3,12 @@
 // when set and read back as pixels times twips per pixel.
 #pragma once
 
+#include <QAbstractButton>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <vector>
 
 class Form : public QWidget {
     Q_OBJECT
@@ -40,10 +44,25 @@ class Form : public QWidget {
     void run_resize();
     void hold_layout(bool hold) { layout_held_ = hold; }
 
+    // A page's keys: Enter presses ok (or the push button that has the focus, as in any dialog)
+    // and Esc runs cancel. Closing the window through the window manager runs cancel too, so a
+    // page always hands its place back to the main window. A window without them ignores a
+    // close request: only the main window's close ends the panel.
+    void set_page_keys(QAbstractButton* ok, std::function<void()> cancel);
+    // Tab's order over the page's controls (see set_tab_chain in core/tab_chain.h).
+    void set_tab_chain(std::vector<QWidget*> chain);
+    // Each showing of a page starts on the first control of its chain.
+    void focus_first();
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
+    QPointer<QAbstractButton> ok_;
+    std::function<void()> cancel_;
+    std::vector<QWidget*> chain_;
     bool in_resize_ = false;
     bool layout_held_ = false;
 };

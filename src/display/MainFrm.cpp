@@ -8,6 +8,7 @@
 #include <climits>
 #include <span>
 
+#include "core/access_keys.h"
 #include "core/global.h"
 #include "core/number_text.h"
 #include "core/shutdown.h"
@@ -91,9 +92,14 @@ MainFrm::MainFrm() : Form(QStringLiteral("Ostrana K7720A Soft Front Panel")) {
     connect(SrcBtn, &QPushButton::clicked, this, &MainFrm::SrcBtn_Click);
     connect(DispBtn, &QPushButton::clicked, this, &MainFrm::DispBtn_Click);
     connect(VxiBtn, &QPushButton::clicked, this, &MainFrm::VxiBtn_Click);
+    // The page buttons open with Alt and their first letter, underlined in the caption.
+    for (QPushButton* b : {MeasBtn, InpBtn, SrcBtn, DispBtn, VxiBtn})
+        give_access_key(b, b->text().front());
 }
 
-MainFrm::~MainFrm() { forms::forget_main_form(this); }
+MainFrm::~MainFrm() {
+    forms::forget_main_form(this);
+}
 
 void MainFrm::Form_Load() {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -183,7 +189,9 @@ void MainFrm::trace_update() {
         if (global::trace_channel[t] > 0)
             list[count++] = t;
 
-    for (int i = 0; i <= 3; ++i) {
+    // Positions in use are not hidden first: a widget hidden and shown again is laid out and
+    // painted again, with the window behind it, although nothing it shows has changed.
+    for (int i = count; i <= 3; ++i) {
         CRTpic[i]->setEnabled(false);
         CRTpic[i]->hide();
         HighTxt[i]->hide();
@@ -261,7 +269,11 @@ void MainFrm::trace_update() {
 }
 
 void MainFrm::fill_scale_box(QLineEdit* box, const QString& text, int16_t position, bool high) {
-    if (box->text() != text) {
+    // A box that already shows the number as its handler would rewrite it keeps its text (and is
+    // not painted again); the handler still runs.
+    const std::optional<double> value = numtext::to_number(text.toStdString());
+    const QString shown = value ? QString::fromStdString(numtext::str(*value)) : text;
+    if (box->text() != text && box->text() != shown) {
         box->setText(text);  // the change handler runs from the text change
     } else if (high) {
         hightxt_Change(position);

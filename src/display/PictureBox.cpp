@@ -113,6 +113,39 @@ inline Pair load_pair(const float* p) {
     return __builtin_convertvector(v, Pair);
 }
 
+// The samples from k on that lie in one column, x in [lo, hi) with y a number: widens raw_lo and
+// raw_hi by their y and returns the index of the first sample that does not. Their raw extremes
+// are kept (clamping keeps order, so it can come after), two pairs at a time with extremes of
+// their own so that no sample waits for the one before.
+int scan_column(const float* xs, const double* ys, int k, int n, double lo, double hi, double& raw_lo,
+                double& raw_hi) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const Pair lo_edge = {lo, lo}, hi_edge = {hi, hi};
+    Pair lo_a = {inf, inf}, lo_b = lo_a, hi_a = {-inf, -inf}, hi_b = hi_a;
+    for (; k + 4 <= n; k += 4) {
+        const Pair xa = load_pair(xs + k), xb = load_pair(xs + k + 2);
+        const Pair ya = load_pair(ys + k), yb = load_pair(ys + k + 2);
+        const PairMask in =
+            (xa >= lo_edge) & (xa < hi_edge) & (ya == ya) & (xb >= lo_edge) & (xb < hi_edge) & (yb == yb);
+        if (!(in[0] & in[1]))
+            break;
+        lo_a = ya < lo_a ? ya : lo_a;
+        lo_b = yb < lo_b ? yb : lo_b;
+        hi_a = ya > hi_a ? ya : hi_a;
+        hi_b = yb > hi_b ? yb : hi_b;
+    }
+    raw_lo = std::min({raw_lo, lo_a[0], lo_a[1], lo_b[0], lo_b[1]});
+    raw_hi = std::max({raw_hi, hi_a[0], hi_a[1], hi_b[0], hi_b[1]});
+    for (; k < n; ++k) {
+        const double x = xs[k], y = ys[k];
+        if (!(x >= lo && x < hi) || y != y)
+            break;
+        raw_lo = std::min(raw_lo, y);
+        raw_hi = std::max(raw_hi, y);
+    }
+    return k;
+}
+
 // Liang-Barsky clip of a segment to [lo_x, hi_x] x [lo_y, hi_y]; false when nothing is left.
 bool clip(double& x0, double& y0, double& x1, double& y1, double lo_x, double lo_y, double hi_x,
           double hi_y) {
@@ -221,8 +254,10 @@ struct PictureBox::Canvas {
             std::swap(y0, y1);
         y0 = std::max(y0, 0);
         y1 = std::min(y1, h - 1);
-        for (qsizetype y = y0; y <= y1; ++y)
-            row_at(y)[x] = color;
+        const qsizetype step = stride / static_cast<qsizetype>(sizeof(QRgb));
+        QRgb* pixel = row_at(y0) + x;
+        for (int32_t y = y0; y <= y1; ++y, pixel += step)
+            *pixel = color;
     }
 
     // The same along row y.
@@ -410,16 +445,15 @@ void PictureBox::trace_to(const float* xs, const double* ys, int n, double low, 
     constexpr double inf = std::numeric_limits<double>::infinity();
     // The edges cost a few divisions per column; they pay only when columns hold several
     // samples. Without them every sample takes the exact path.
-    if (n >= 2 * w)
+    const bool edges = n >= 2 * w;
+    if (edges)
         column_edges(map, column_edges_);
-    else
-        column_edges_.assign(static_cast<size_t>(w) + 1, std::numeric_limits<double>::quiet_NaN());
     // The x range [lo, hi) of column c; empty when the column is outside the picture or one of
     // its edges is unsettled.
     auto column_range = [&](int32_t c, double& lo, double& hi) {
         lo = inf;
         hi = -inf;
-        if (c < 0 || c >= w)
+        if (!edges || c < 0 || c >= w)
             return;
         const double a = column_edges_[static_cast<size_t>(c)], b = column_edges_[static_cast<size_t>(c) + 1];
         if (!std::isnan(a) && !std::isnan(b)) {
@@ -440,41 +474,21 @@ void PictureBox::trace_to(const float* xs, const double* ys, int n, double low, 
 
     int k = 0;
     while (k < n) {
-        // Samples that stay in the chain's column only widen it. Their raw extremes are kept
-        // (clamping keeps order, so it can come after), two pairs at a time with extremes of
-        // their own so that no sample waits for the one before.
-        const int first = k;
-        const Pair lo_edge = {in_lo, in_lo}, hi_edge = {in_hi, in_hi};
-        Pair lo_a = {inf, inf}, lo_b = lo_a, hi_a = {-inf, -inf}, hi_b = hi_a;
-        for (; k + 4 <= n; k += 4) {
-            const Pair xa = load_pair(xs + k), xb = load_pair(xs + k + 2);
-            const Pair ya = load_pair(ys + k), yb = load_pair(ys + k + 2);
-            const PairMask in =
-                (xa >= lo_edge) & (xa < hi_edge) & (ya == ya) & (xb >= lo_edge) & (xb < hi_edge) & (yb == yb);
-            if (!(in[0] & in[1]))
+        // Samples that stay in the chain's column only widen it. A column without known edges
+        // (a short block has none) has no such samples: its next sample goes the exact way.
+        if (in_lo < in_hi) {
+            const int first = k;
+            double raw_lo = inf, raw_hi = -inf;
+            k = scan_column(xs, ys, k, n, in_lo, in_hi, raw_lo, raw_hi);
+            if (k > first) {
+                chain_min = std::min(chain_min, clamp(raw_lo));
+                chain_max = std::max(chain_max, clamp(raw_hi));
+                chain = true;
+                prev = map(xs[k - 1], clamp(ys[k - 1]));
+            }
+            if (k == n)
                 break;
-            lo_a = ya < lo_a ? ya : lo_a;
-            lo_b = yb < lo_b ? yb : lo_b;
-            hi_a = ya > hi_a ? ya : hi_a;
-            hi_b = yb > hi_b ? yb : hi_b;
         }
-        double raw_lo = std::min(std::min(lo_a[0], lo_a[1]), std::min(lo_b[0], lo_b[1]));
-        double raw_hi = std::max(std::max(hi_a[0], hi_a[1]), std::max(hi_b[0], hi_b[1]));
-        for (; k < n; ++k) {
-            const double x = xs[k], y = ys[k];
-            if (!(x >= in_lo && x < in_hi) || y != y)
-                break;
-            raw_lo = std::min(raw_lo, y);
-            raw_hi = std::max(raw_hi, y);
-        }
-        if (k > first) {
-            chain_min = std::min(chain_min, clamp(raw_lo));
-            chain_max = std::max(chain_max, clamp(raw_hi));
-            chain = true;
-            prev = map(xs[k - 1], clamp(ys[k - 1]));
-        }
-        if (k == n)
-            break;
 
         // Any other sample goes the exact way.
         const double y = clamp(ys[k]);

@@ -10,6 +10,11 @@
 // writes past them: interface name 50, discovery error text 250, revision texts 255, error text
 // 256 (so an error message is at most 249 characters, to fit the smaller discovery buffer), error
 // details as many as the length argument says (the panel passes 100).
+//
+// This is a plain C header, as a driver library's maker ships it. The panel's own sources are
+// compiled with K7720_DRIVER_SEAM: there the functions below live in namespace ost7720_c, and
+// the names ost7720_* call through the driver seam (driver.h), which holds the functions of the
+// driver chosen at start and the call trace.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +25,9 @@
 #define OST7720_CALL
 #endif
 
+#ifdef K7720_DRIVER_SEAM
+namespace ost7720_c {
+#endif
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -123,4 +131,8 @@ int32_t OST7720_CALL ost7720_writeSrcBufferData(int32_t session, int32_t channel
 
 #ifdef __cplusplus
 }
+#endif
+#ifdef K7720_DRIVER_SEAM
+}  // namespace ost7720_c
+#include "driver.h"
 #endif

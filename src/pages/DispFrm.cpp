@@ -50,6 +50,9 @@ DispFrm::DispFrm() : Form(QStringLiteral("Display Controls")) {
     cancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
     connect(doneBtn, &QPushButton::clicked, this, &DispFrm::doneBtn_Click);
     connect(cancelBtn, &QPushButton::clicked, this, &DispFrm::cancelBtn_Click);
+    set_page_keys(doneBtn, [this] { cancelBtn_Click(); });
+    set_tab_chain({TrcChanCmbo[0], TrcChanCmbo[1], TrcChanCmbo[2], TrcChanCmbo[3], Text1[0], Text1[1],
+                   Text1[2], Text1[3], doneBtn, cancelBtn});
     Form_Load();
 }
 

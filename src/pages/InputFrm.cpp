@@ -123,6 +123,9 @@ InputFrm::InputFrm() : Form(QStringLiteral("Input Setup")) {
     connect(AllSameChk, &QCheckBox::clicked, this, &InputFrm::AllSameChk_Click);
     connect(doneBtn, &QPushButton::clicked, this, &InputFrm::doneBtn_Click);
     connect(cancelBtn, &QPushButton::clicked, this, &InputFrm::cancelBtn_Click);
+    set_page_keys(doneBtn, [this] { cancelBtn_Click(); });
+    set_tab_chain({AllSameChk, ChnNumCmbo, RangeTxt, CoupCmbo, GndCmbo, DAACmbo, AAACmbo, inpmodeCmbo,
+                   TrigOnCmbo, TrigModeCmbo, TrigLvlTxt, HystTxt, TrigDirCmbo, doneBtn, cancelBtn});
     Form_Load();
 }
 

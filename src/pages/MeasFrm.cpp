@@ -56,6 +56,9 @@ MeasFrm::MeasFrm() : Form(QStringLiteral("Measurement Control")) {
     doneBtn = new QPushButton(QStringLiteral("OK"), this);
     connect(doneBtn, &QPushButton::clicked, this, &MeasFrm::doneBtn_Click);
     connect(cancelBtn, &QPushButton::clicked, this, &MeasFrm::cancelBtn_Click);
+    set_page_keys(doneBtn, [this] { cancelBtn_Click(); });
+    set_tab_chain({SingleBtn, RepeatBtn, BlockBtn, ContBtn, AutoBtn, ManualBtn, InputBtn, SourceBtn, SpanTxt,
+                   BlocksizeTxt, TimeBtn, FreqBtn, mmcheck, doneBtn, cancelBtn});
 }
 
 void MeasFrm::load_Meas_Form() {

@@ -5,6 +5,9 @@
 #include <QPalette>
 #include <QScopedValueRollback>
 #include <QStringList>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -107,6 +110,10 @@ SrcFrm::SrcFrm() : Form(QStringLiteral("Source Setup")) {
     connect(ApplyBtn, &QPushButton::clicked, this, &SrcFrm::ApplyBtn_Click);
     connect(doneBtn, &QPushButton::clicked, this, &SrcFrm::doneBtn_Click);
     connect(cancelBtn, &QPushButton::clicked, this, &SrcFrm::cancelBtn_Click);
+    set_page_keys(doneBtn, [this] { cancelBtn_Click(); });
+    set_tab_chain({SrcWhoCmbo, ActiveCmbo, ModeCmbo, RampRateTxt, FreqTxt, PhaseTxt, OutputCmbo, SrcTrigCmbo,
+                   PresetBtn, ApplyBtn, ColaCmbo, DutyTxt, SumCmbo, SeedTxt, RangeTxt, NoteTxt, doneBtn,
+                   cancelBtn});
     Form_Load();
 }
 
@@ -183,6 +190,11 @@ void SrcFrm::size_controls() {
 void SrcFrm::load_controls() {
     using namespace global;
     QScopedValueRollback<bool> quiet(choosing_source_, true);
+    // While the user types a source number, the box keeps what was typed (SrcWhoCmbo_LostFocus
+    // puts the number of the source shown back).
+    const bool typing = SrcWhoCmbo->lineEdit()->hasFocus();
+    const QString typed = SrcWhoCmbo->currentText();
+    const int typed_at = SrcWhoCmbo->lineEdit()->cursorPosition();
     SrcWhoCmbo->clear();
     const int16_t count = source_count();
     for (int16_t i = 1; i <= count; ++i)
@@ -195,7 +207,9 @@ void SrcFrm::load_controls() {
         SrcWhoCmbo->setEditText(QStringLiteral("NONE"));
         return;
     }
-    SrcWhoCmbo->setEditText(number_text(cur_src));
+    SrcWhoCmbo->setEditText(typing ? typed : number_text(cur_src));
+    if (typing)
+        SrcWhoCmbo->lineEdit()->setCursorPosition(typed_at);
     const int32_t channel = source_ids[static_cast<size_t>(cur_src - 1)];
     std::vector<const char*> hints;
     int32_t code = 0;
@@ -286,13 +300,38 @@ void SrcFrm::load_controls() {
         NoteTxt->hide();
         return;
     }
+    show_hints(hints);
+    NoteTxt->show();
+}
+
+void SrcFrm::show_hints(const std::vector<const char*>& hints) {
     // One hint a line under the heading. The box would show the break after the last hint as
     // an empty line, which only costs room, so the text ends with the last hint.
-    QString note = QStringLiteral("No Source?  Try:");
+    const QString heading = QStringLiteral("No Source?  Try:");
+    QString note = heading;
     for (const char* hint : hints)
         note += QLatin1Char('\n') + QString::fromUtf8(hint);
     NoteTxt->setPlainText(note);
-    NoteTxt->show();
+    // The disabled box cannot be scrolled: when it is too low for a hint a line, the hints
+    // stand in two columns, in the same reading order.
+    QTextDocument* doc = NoteTxt->document();
+    if (doc->size().height() <= NoteTxt->contentsRect().height())
+        return;
+    NoteTxt->clear();
+    QTextCursor cursor(doc);
+    cursor.insertText(heading);
+    const qreal column = (NoteTxt->contentsRect().width() - 2 * doc->documentMargin()) / 2;
+    QTextTableFormat format;
+    format.setBorder(0);
+    format.setCellSpacing(0);
+    format.setCellPadding(0);
+    format.setColumnWidthConstraints(
+        {QTextLength(QTextLength::FixedLength, column), QTextLength(QTextLength::FixedLength, column)});
+    QTextTable* table = cursor.insertTable(static_cast<int>(hints.size() + 1) / 2, 2, format);
+    for (size_t i = 0; i < hints.size(); ++i)
+        table->cellAt(static_cast<int>(i / 2), static_cast<int>(i % 2))
+            .firstCursorPosition()
+            .insertText(QString::fromUtf8(hints[i]));
 }
 
 void SrcFrm::checkwho() {
@@ -309,7 +348,8 @@ void SrcFrm::checkwho() {
     if (n == cur_src)
         return;
     cur_src = n;
-    SrcWhoCmbo->setEditText(n == 0 ? QStringLiteral("NONE") : number_text(n));
+    if (!SrcWhoCmbo->lineEdit()->hasFocus())
+        SrcWhoCmbo->setEditText(n == 0 ? QStringLiteral("NONE") : number_text(n));
     load_controls();
 }
 

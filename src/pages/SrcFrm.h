@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <cstdint>
+#include <vector>
 
 #include "core/Form.h"
 
@@ -77,6 +78,8 @@ class SrcFrm : public Form {
     void Form_Load();
     // Sizes the fields, buttons and hint box; the grid gives only their places.
     void size_controls();
+    // Puts the hints under their heading into NoteTxt, every one in sight.
+    void show_hints(const std::vector<const char*>& hints);
 
     // Setting SrcWhoCmbo's text from checkwho or load_controls fires its change signal again.
     bool choosing_source_ = false;

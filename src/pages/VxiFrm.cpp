@@ -1,6 +1,7 @@
 #include "pages/VxiFrm.h"
 
 #include <QCursor>
+#include <QShowEvent>
 #include <QStyle>
 #include <algorithm>
 #include <array>
@@ -48,9 +49,11 @@ void fit_width(QLineEdit* box, double designed_twips) {
 VxiFrm::VxiFrm() : Form(QStringLiteral("VXI setup")) {
     revtxt = new QLineEdit(QStringLiteral("-----"), this);
     RNameTxt = new QLineEdit(QStringLiteral("-----"), this);
-    // Both only display what the session reports.
-    revtxt->setReadOnly(true);
-    RNameTxt->setReadOnly(true);
+    // Both only display what the session reports: no Tab stop.
+    for (QLineEdit* box : {revtxt, RNameTxt}) {
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::ClickFocus);
+    }
     cancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
     doneBtn = new QPushButton(QStringLiteral("OK"), this);
     revlbl = new QLabel(QStringLiteral("Driver Rev."), this);
@@ -62,7 +65,21 @@ VxiFrm::VxiFrm() : Form(QStringLiteral("VXI setup")) {
     }
     connect(doneBtn, &QPushButton::clicked, this, &VxiFrm::doneBtn_Click);
     connect(cancelBtn, &QPushButton::clicked, this, &VxiFrm::cancelBtn_Click);
+    // Cancel is never shown: Esc and closing the window leave the modules as they were.
+    set_page_keys(doneBtn, [this] { leave_unchanged(); });
     Form_Load();
+}
+
+void VxiFrm::showEvent(QShowEvent* event) {
+    Form::showEvent(event);
+    if (!event->spontaneous())
+        use_on_entry_ = global::module_use;
+}
+
+void VxiFrm::leave_unchanged() {
+    if (use_on_entry_.size() == global::module_use.size())
+        global::module_use = use_on_entry_;
+    switch_page(*this, forms::main_form());
 }
 
 void VxiFrm::Form_Load() {
@@ -88,6 +105,12 @@ void VxiFrm::Form_Load() {
         SrcLbl.push_back(label("sources"));
         TachLbl.push_back(label("tachs"));
         MemLbl.push_back(label("mem label"));
+    }
+    if (UseCkbx.size() != chained_rows_) {
+        std::vector<QWidget*> chain(UseCkbx.begin() + 1, UseCkbx.end());
+        chain.push_back(doneBtn);
+        set_tab_chain(chain);
+        chained_rows_ = UseCkbx.size();
     }
     if (!first)
         return;

@@ -38,7 +38,15 @@ class VxiFrm : public Form {
     std::vector<QLabel*> TachLbl;
     std::vector<QLabel*> LALbl;
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     // Creates the rows of the modules found; the module table does not change after start-up.
     void Form_Load();
+    // Back to the main window with the modules in use as they were when the page was opened.
+    void leave_unchanged();
+
+    std::vector<int16_t> use_on_entry_;
+    size_t chained_rows_ = 0;
 };

@@ -64,17 +64,17 @@ void download_test_waveform(int32_t channel) {
     const std::array<int32_t, arb_table_points> table = arb_test_waveform();
 
     // The wait gives up after its last poll: a buffer that never reports ready would otherwise
-    // hold the panel for good. A check that fails ends it too, after its one report, rather
-    // than asking the same question a hundred thousand times.
+    // hold the panel for good. A failing check counts as not ready and is reported only once,
+    // rather than asking the same question a hundred thousand times.
     int32_t ready = 0;
-    int32_t polls = 0;
-    while (ready == 0 && polls < arb_max_polls) {
+    bool reported = false;
+    for (int32_t polls = 0; ready == 0 && polls < arb_max_polls; ++polls) {
         status = ost7720_checkSrcArbRdy(session, channel, arb_buffer_mode, &ready);
-        ++polls;
         if (status != 0) {
-            report_driver_error("ost7720_checkSrcArbRdy", status);
+            if (!reported)
+                report_driver_error("ost7720_checkSrcArbRdy", status);
+            reported = true;
             ready = 0;
-            break;
         }
     }
     if (ready == 0) {
@@ -152,9 +152,11 @@ void SrcFrm::setupsource() {
             "Only one source can be enabled\r\n"
             "This is a limitation of this example program, not the Plug&Play library\r\n"
             "The C example \"srcgang\" can control on multiple sources\r\n"
-            "\r\n"
-            "Source channel " +
-            numtext::text(cur_src) + " is ON, all others are OFF");
+            "\r\n" +
+            // Off in the Active box leaves every source off.
+            (text_of(ActiveCmbo) == "On"
+                 ? "Source channel " + numtext::text(cur_src) + " is ON, all others are OFF"
+                 : std::string("All sources are OFF")));
         for (int32_t i = 1; i <= num_sources; ++i) {
             status = ost7720_setActive(session, source_ids[static_cast<size_t>(i - 1)], srccode::off);
             driver_ok("ost7720_setActive");

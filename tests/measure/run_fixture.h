@@ -36,7 +36,6 @@ class RunTest : public PanelTest {
     std::string file(const std::string& name) const { return (dir_ / name).string(); }
 
     static MainFrm& main() { return forms::get<MainFrm>(); }
-    static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     // One timer tick after the clock moved on by this much.
     static void tick(double seconds) {
         sim::advance_clock(seconds);

@@ -2,14 +2,7 @@
 // siblings overlap, and every caption or text fits its control. Returns one line per fault.
 #pragma once
 
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QStyle>
-#include <QWidget>
+#include <QtWidgets>
 #include <string>
 #include <vector>
 

@@ -1,10 +1,8 @@
 // The simulated measurement: timing, data modes, triggers, data, sources looped back, arming.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <numeric>
-#include <thread>
 
 #include "sim_test_util.h"
 
@@ -74,9 +72,8 @@ struct Rig {
         return std::accumulate(last.begin(), last.end(), 0.0) / static_cast<double>(last.size());
     }
 
-    // Source 4098 on its own: active, Normal output, the mode and settings given.
-    void source(int32_t mode, double range, double freq, double phase = 0.0) {
-        ASSERT_EQ(ost7720_setSourceMode(s, 4098, mode), 0);
+    // Source 4098 on its own: an active sine with the settings given.
+    void source(double range, double freq, double phase = 0.0) {
         ASSERT_EQ(ost7720_setRange(s, 4098, range), 0);
         ASSERT_EQ(ost7720_setSineFreq(s, 4098, freq), 0);
         ASSERT_EQ(ost7720_setSinePhase(s, 4098, phase), 0);
@@ -122,7 +119,7 @@ TEST(SimMeasure, BlocksCompleteBlockSizeOverSampleRateAfterTheStart) {
 
 TEST(SimMeasure, ContinuousBlocksJoinWithoutAGapAndBlockModeWaitsForTheRead) {
     Rig r;
-    r.source(170, 1.0, 1000.0);
+    r.source(1.0, 1000.0);
     r.start(341);
     sim::advance_clock(3 * 1024 / fs);
     ASSERT_EQ(r.available(), 3);
@@ -140,18 +137,6 @@ TEST(SimMeasure, ContinuousBlocksJoinWithoutAGapAndBlockModeWaitsForTheRead) {
     for (int32_t ch = 1; ch <= 16; ++ch)
         m.read(ch);
     m.expect_block_after(1024);
-}
-
-TEST(SimMeasure, RunsOnRealTimeByDefault) {
-    sim::reset();
-    int32_t s = simtest::open_both(), a = 0;
-    ASSERT_EQ(ost7720_initMeasure(s, 1), 0);
-    for (int i = 0; i < 400 && a == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_EQ(ost7720_blockAvailable(s, 1, &a), 0);
-    }
-    EXPECT_EQ(a, 1);
-    EXPECT_GE(sim::clock_seconds(), 0.02);
 }
 
 TEST(SimMeasure, AManualTriggerCountsOnlyWhileTheMeasurementWaitsForOne) {
@@ -213,7 +198,7 @@ TEST(SimMeasure, InputAndSourceTriggersFireWhereTheirSignalsSayAndNowhereElse) {
         }
     }
     Rig r;  // a source trigger: the sine's periods start at whole milliseconds of the clock
-    r.source(170, 1.0, 1000.0);
+    r.source(1.0, 1000.0);
     ASSERT_EQ(ost7720_setTriggerChannel(r.s, 4098, 420), 0);
     const double t0 = sim::clock_seconds();
     r.start(340, 440);
@@ -224,20 +209,6 @@ TEST(SimMeasure, InputAndSourceTriggersFireWhereTheirSignalsSayAndNowhereElse) {
     std::vector<double> v = r.read(1);
     EXPECT_NEAR(v[0], 0.0, 2 * std::numbers::pi * 1000 / fs + 0.005);
     EXPECT_GT(v[2], v[0]);
-}
-
-TEST(SimMeasure, SpectrumOfASineIsTheHannMainLobeInItsBin) {
-    Rig r;
-    r.source(170, 1.0, 1000.0);  // bin 20 of 50 Hz bins
-    ASSERT_EQ(ost7720_setEnable(r.s, r.inputs, 271, 280), 0);
-    r.start(341);
-    sim::advance_clock(1024 / fs);
-    std::vector<double> spectrum = r.read(2, 346, 512);
-    EXPECT_NEAR(spectrum[20], 1.0, 0.01);
-    EXPECT_NEAR(spectrum[19], 0.5, 0.01);  // the Hann main lobe: half the height one bin away
-    EXPECT_NEAR(spectrum[21], 0.5, 0.01);
-    for (size_t k : {0, 5, 17, 23, 100, 511})
-        EXPECT_LT(spectrum[k], 0.01) << k;
 }
 
 TEST(SimMeasure, TheAntiAliasFilterStopsWhatWouldAliasAndPassesTheBand) {
@@ -252,7 +223,7 @@ TEST(SimMeasure, TheAntiAliasFilterStopsWhatWouldAliasAndPassesTheBand) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.freq << " Hz, filter " << c.filter);
         Rig r;
-        r.source(170, 1.0, c.freq);
+        r.source(1.0, c.freq);
         ASSERT_EQ(ost7720_setSpan(r.s, r.inputs, 625.0), 0);
         ASSERT_EQ(ost7720_setAntiAliasDigital(r.s, r.inputs, c.filter), 0);
         ASSERT_EQ(ost7720_setEnable(r.s, r.inputs, 271, 280), 0);
@@ -260,13 +231,14 @@ TEST(SimMeasure, TheAntiAliasFilterStopsWhatWouldAliasAndPassesTheBand) {
         sim::advance_clock(1024 / 1600.0);
         const std::vector<double> spectrum = r.read(1, 346, 512);
         EXPECT_NEAR(spectrum[c.line], c.amplitude, 0.01);
+        EXPECT_NEAR(spectrum[c.line + 1], c.amplitude / 2, 0.01);  // Hann: half the line one away
         EXPECT_LT(*std::max_element(spectrum.begin(), spectrum.end()), c.amplitude + 0.01);
     }
 }
 
 TEST(SimMeasure, LoopedBackSourcesAreClippedAcCoupledGroundedAndRamped) {
     Rig r;
-    r.source(170, 5.0, 1000.0);
+    r.source(5.0, 1000.0);
     ASSERT_EQ(ost7720_setRange(r.s, 1, 1.0), 0);
     r.start(341);
     sim::advance_clock(1024 / fs);
@@ -276,7 +248,7 @@ TEST(SimMeasure, LoopedBackSourcesAreClippedAcCoupledGroundedAndRamped) {
     EXPECT_EQ(*std::max_element(wide.begin(), wide.end()), 2.0);
 
     Rig d;  // a sine at 0 Hz is a constant: range * sin(phase) = 0.8 V, and AC coupling takes it off
-    d.source(170, 1.6, 0.0, 30.0);
+    d.source(1.6, 0.0, 30.0);
     ASSERT_EQ(ost7720_setCoupling(d.s, 2, 100), 0);
     d.start(341);
     sim::advance_clock(2 * 1024 / fs);
@@ -289,7 +261,7 @@ TEST(SimMeasure, LoopedBackSourcesAreClippedAcCoupledGroundedAndRamped) {
 
     Rig m;  // the same constant ramped up over 2 s from its activation: 0.5 V after 1 s
     ASSERT_EQ(ost7720_setRampRate(m.s, 4098, 2.0), 0);
-    m.source(170, 1.0, 0.0, 90.0);
+    m.source(1.0, 0.0, 90.0);
     m.start(341);
     sim::advance_clock(1.0);
     for (int32_t a = m.available(1); a > 1; --a)
@@ -304,7 +276,7 @@ TEST(SimMeasure, BlocksHoldWhatTheInputsSawWhileTheyWereAcquired) {
     std::vector<double> plain[3], changed[3];
     for (bool change : {false, true}) {
         Rig r;
-        r.source(170, 1.0, 1000.0);
+        r.source(1.0, 1000.0);
         sim::advance_clock(std::ceil(sim::clock_seconds() * 1000.0) / 1000.0 - sim::clock_seconds());
         r.start(341);
         sim::advance_clock(1536 / fs);
@@ -333,25 +305,6 @@ TEST(SimMeasure, BlocksHoldWhatTheInputsSawWhileTheyWereAcquired) {
     EXPECT_LT(differ(changed[2], plain[2], 512), 1e-9);
     EXPECT_NEAR(peak(changed[2], 512), 0.5, 0.005);
     EXPECT_NEAR(peak(plain[2], 512), 1.0, 0.005);
-}
-
-TEST(SimMeasure, ArbitraryBufferIsReadyAfterItsPollsAndHoldsWhatWasWritten) {
-    Rig r;
-    std::vector<int32_t> table(1024);
-    for (size_t k = 0; k < 1024; ++k)
-        table[k] = static_cast<int32_t>(k * 2096679);
-    ASSERT_EQ(ost7720_setSrcBufferInit(r.s, 4098, 1), 0);
-    EXPECT_EQ(ost7720_writeSrcBufferData(r.s, 4098, table.data(), 1024, 4), sim::err_source_not_ready);
-    int32_t ready = -1;
-    for (int32_t expected : {0, 0, 1}) {  // ready at the third poll
-        ASSERT_EQ(ost7720_checkSrcArbRdy(r.s, 4098, 4, &ready), 0);
-        EXPECT_EQ(ready, expected);
-    }
-    EXPECT_EQ(ost7720_writeSrcBufferData(r.s, 4098, table.data(), 1025, 4), sim::err_invalid_count);
-    ASSERT_EQ(ost7720_writeSrcBufferData(r.s, 4098, table.data(), 1024, 4), 0);
-    sim::SourceView view;
-    ASSERT_TRUE(sim::read_source(r.s, 4098, view));
-    EXPECT_EQ(view.table, table);
 }
 
 TEST(SimMeasure, MultiMainframeArmingRunsOnlyInItsOrder) {

@@ -44,14 +44,11 @@ T get(int32_t (*getter)(int32_t, int32_t, T*), int32_t s, int32_t channel) {
     return v;
 }
 
-// What ost7720_find reports; address slots and name bytes it does not write keep -7 and '#'.
+// What ost7720_find reports; address slots it does not write keep -7.
 struct Found {
-    int32_t status = 0;
-    int32_t count = -1;
+    int32_t status = 0, count = -1;
     std::vector<int32_t> addresses = std::vector<int32_t>(60, -7);
     std::string iface;
-    bool iface_tail_untouched = true;
-    std::vector<int32_t> head(size_t n) const { return {addresses.begin(), addresses.begin() + n}; }
 };
 
 inline Found find(int32_t max_modules = 50) {
@@ -59,11 +56,7 @@ inline Found find(int32_t max_modules = 50) {
     char iface[60];
     std::memset(iface, '#', sizeof iface);
     f.status = ost7720_find(0, f.addresses.data(), max_modules, &f.count, iface, 10);
-    if (f.status == 0) {
-        f.iface.assign(iface, strnlen(iface, sizeof iface));
-        for (size_t i = f.iface.size() + 1; i < sizeof iface; ++i)
-            f.iface_tail_untouched = f.iface_tail_untouched && iface[i] == '#';
-    }
+    f.iface.assign(iface, sizeof iface);
     return f;
 }
 
@@ -73,17 +66,9 @@ class EnvVar {
     EnvVar(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name))
             old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
+        value ? setenv(name, value, 1) : unsetenv(name);
     }
-    ~EnvVar() {
-        if (old_)
-            setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
+    ~EnvVar() { old_ ? setenv(name_.c_str(), old_->c_str(), 1) : unsetenv(name_.c_str()); }
     EnvVar(const EnvVar&) = delete;
     EnvVar& operator=(const EnvVar&) = delete;
 

@@ -1,66 +1,9 @@
-// The call log, the trace file, failure injection and the error texts.
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-
+// The call log, failure injection and the error texts. The trace file is the panel's
+// (tests/driver).
 #include "sim_test_util.h"
 
 using simtest::details;
 using simtest::EnvVar;
-
-namespace {
-
-std::vector<std::string> read_lines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-}  // namespace
-
-TEST(SimTrace, EveryCallAppendsOneLineInTheTraceForm) {
-    const std::string path = testing::TempDir() + "sim_trace_" + std::to_string(getpid()) + ".txt";
-    std::remove(path.c_str());
-    {
-        EnvVar env("OST7720_SIM_TRACE", path.c_str());
-        sim::reset();
-        int32_t s = 0, g = 0, bs = 0;
-        double level = 0;
-        char text[100];
-        const int32_t ids[3] = {1, 2, 3};
-        ost7720_init("VXI0::16,8::INSTR", 1, 1, &s);
-        ost7720_createChannelGroup(s, 3, ids, &g);
-        ost7720_setBlocksize(s, g, 1000);
-        ost7720_getBlocksize(s, g, &bs);
-        ost7720_setSpan(s, 1, 15000.5);
-        ost7720_setRange(s, 1, 0.1);
-        ost7720_setTriggerLevel(s, 1, 416, -12.25);
-        ost7720_getTriggerLevel(s, 1, 416, &level);
-        ost7720_setSpan(s, 1, 1e21);
-        ost7720_errorDetails(s, text, 100);
-        ost7720_initA("VXI0::8::INSTR   ", 1, 1, &s);
-        EXPECT_EQ(read_lines(path).size(), 11u);  // on file as soon as each call returns
-    }
-    sim::reset();
-    const std::vector<std::string> expected = {
-        "ost7720_init(\"VXI0::16,8::INSTR\", 1, 1) -> 0 => 1",
-        "ost7720_createChannelGroup(1, 3, [3]) -> 0 => 65536",
-        "ost7720_setBlocksize(1, 65536, 1000) -> 0",
-        "ost7720_getBlocksize(1, 65536) -> 0 => 1024",
-        "ost7720_setSpan(1, 1, 15000.5) -> 0",
-        "ost7720_setRange(1, 1, 0.1) -> 0",
-        "ost7720_setTriggerLevel(1, 1, 416, -12.25) -> 0",
-        "ost7720_getTriggerLevel(1, 1, 416) -> 0 => -12.25",
-        "ost7720_setSpan(1, 1, 1e+21) -> -1105",
-        "ost7720_errorDetails(1, 100) -> 0 => \"ost7720_setSpan: span 1e+21 Hz above the maximum 20000 Hz\"",
-        "ost7720_initA(\"VXI0::8::INSTR\", 1, 1) -> -1201 => 0",
-    };
-    EXPECT_EQ(read_lines(path), expected);
-    std::remove(path.c_str());
-}
 
 TEST(SimTrace, TheLogKeepsNameArgumentsOutValuesAndStatus) {
     sim::reset();

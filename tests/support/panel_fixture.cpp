@@ -1,5 +1,7 @@
 #include "panel_fixture.h"
 
+#include <QTest>
+
 #include "core/global.h"
 #include "core/windows.h"
 
@@ -40,4 +42,55 @@ void PanelTest::use_system(const std::vector<sim::ModuleConfig>& modules) {
     global::tach_ids.assign(1, 0);
     global::all_ids.assign(1, 0);
     global::driver_revision.clear();
+}
+
+void PanelTest::type(QLineEdit* box, const char* text) {
+    box->selectAll();
+    if (*text == '\0')
+        QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, QString::fromUtf8(text));
+}
+
+void PanelTest::click(QAbstractButton* b) {
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+Texts PanelTest::items(const QComboBox* box) {
+    Texts out;
+    for (int i = 0; i < box->count(); ++i)
+        out.push_back(box->itemText(i).toStdString());
+    return out;
+}
+
+Texts PanelTest::calls(std::initializer_list<std::string> prefixes) {
+    Texts out;
+    for (const sim::Call& c : sim::call_log()) {
+        const std::string name = c.name.substr(8);
+        bool wanted = false;
+        for (const std::string& p : prefixes)
+            wanted = wanted || name.rfind(p, 0) == 0;
+        if (!wanted)
+            continue;
+        EXPECT_EQ(c.args.at(0), std::to_string(global::session)) << c.line();
+        std::string line = name + "(";
+        for (size_t i = 1; i < c.args.size(); ++i)
+            line += (i > 1 ? ", " : "") + c.args[i];
+        out.push_back(line + ")");
+    }
+    return out;
+}
+
+int PanelTest::count(const std::string& name) {
+    int n = 0;
+    for (const sim::Call& c : sim::call_log())
+        n += c.name == "ost7720_" + name ? 1 : 0;
+    return n;
+}
+
+Texts PanelTest::notices() const {
+    Texts out;
+    for (const Message& m : messages)
+        if (m.kind == dialogs::Kind::notice)
+            out.push_back(m.text);
+    return out;
 }
