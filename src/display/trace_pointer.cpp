@@ -65,7 +65,7 @@ void MainFrm::point_at(int i, QPointF pos) {
                              .arg(QString::fromStdString(numtext::text(global::trace_channel[t])),
                                   global::domain == 1 ? QStringLiteral("f") : QStringLiteral("t"), x_text(k),
                                   QString::fromStdString(numtext::text(data[static_cast<size_t>(k)])));
-    if (text != band->ReadingLbl->text() || band->ReadingLbl->isHidden()) {
+    if (text != band->reading()) {
         band->show_reading(text);
         qCInfo(readout_log).noquote() << text;
     }
