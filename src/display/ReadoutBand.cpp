@@ -98,7 +98,7 @@ void ReadoutBand::hide_reading() {
 
 void ReadoutBand::start_progress(double seconds, bool waits_for_trigger) {
     end_progress();
-    if (!(seconds > 1))
+    if (!(seconds > 1) || !std::isfinite(seconds))
         return;
     started_ = true;
     waits_for_trigger_ = waits_for_trigger;
