@@ -158,6 +158,16 @@ e2e_key() {
 
 e2e_shot() { import -window "$1" "$2"; }  # WID FILE: the window's pixels as PNG
 
+# e2e_changed SHOT1 SHOT2 [FX FY FW FH]: pixels that differ, in that part of the window (fractions of
+# GW x GH, a pixel of margin round) or in the whole.
+e2e_changed() {
+    local crop=""
+    [ $# -eq 2 ] || crop=$(awk -v w="$GW" -v h="$GH" -v x="$3" -v y="$4" -v fw="$5" -v fh="$6" 'BEGIN {
+        printf "[%dx%d+%d+%d]", w * fw + 2, h * fh + 2, w * x - 1, h * y - 1 }')
+    # shellcheck disable=SC2069  # compare writes the count to stderr: keep that, drop stdout
+    compare -metric AE "$1$crop" "$2$crop" null: 2>&1 >/dev/null || true
+}
+
 # The main window's buttons: a column centred at 0.9 of the width, button k (1..5) 0.05 high at
 # 0.07 k; Go and Exit 0.15 wide and 0.145 high at the bottom, Go at the left, Exit 0.18 from the right.
 main_button() {

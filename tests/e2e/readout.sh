@@ -24,10 +24,7 @@ e2e_wait "$E2E_TIMEOUT" "the block in trace1.txt" file_done
 # the height to the top of Go at 85.5 %); the colour of one pixel.
 e2e_shot "$MAIN" "$E2E_DIR/before.png"
 e2e_geometry "$MAIN"
-band="[$(e2e_int "$GW * 0.7")x$(e2e_int "$GH * 0.14")+$(e2e_int "$GW * 0.1")+$(e2e_int "$GH * 0.712")]"
-traces="[$(e2e_int "$GW * 0.7")x$(e2e_int "$GH * 0.7")+$(e2e_int "$GW * 0.1")+$(e2e_int "$GH * 0.01")]"
-changed() { compare -metric AE "$E2E_DIR/before.png$2" "$1$2" null: 2>&1 >/dev/null || true; }  # SHOT CROP
-band_changed() { changed "$1" "$band"; }
+band_changed() { e2e_changed "$E2E_DIR/before.png" "$1" 0.1 0.712 0.7 0.14; }
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 marker="srgb(255,200,40)"
 
@@ -66,7 +63,7 @@ e2e_at "$MAIN" 0.9 0.6
 xdotool mousemove "$PX" "$PY"
 reading_gone() {
     e2e_shot "$MAIN" "$E2E_DIR/after.png"
-    [ "$(band_changed "$E2E_DIR/after.png")" -eq 0 ] && [ "$(changed "$E2E_DIR/after.png" "$traces")" -eq 0 ]
+    [ "$(band_changed "$E2E_DIR/after.png")" -eq 0 ] && [ "$(e2e_changed "$E2E_DIR/before.png" "$E2E_DIR/after.png" 0.1 0.01 0.7 0.7)" -eq 0 ]
 }
 e2e_wait "$E2E_TIMEOUT" "the reading and the marker to go" reading_gone
 
