@@ -3,6 +3,9 @@
 # one quoted sample in the standard number text ended by CR LF, a block 1024 samples and element 0.
 # Go in Repeat arms before it polls and draws a moving trace: two screenshots some blocks apart
 # differ inside the trace area and nowhere else; Stop resets the measurement and the blocks stop.
+# A file that cannot be written: one "Couldn't create" box per block read, never two on the screen,
+# and nothing (no poll, no read) runs while a box is up. Each OK lets the run go on to exactly one
+# more block.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -85,3 +88,18 @@ blocks=$((1 + read - n))
 check_blocks "$file1" "$blocks"
 check_blocks "$E2E_DIR/$file2" "$blocks"
 e2e_note "repeat: both files grew to $blocks blocks ($((blocks * 1025)) lines), one per block read"
+
+e2e_display_files 0 /nonexistent/dir/x.txt
+n=$(e2e_reads 1)
+main_button Go
+for block in 1 2 3; do
+    e2e_wait "$E2E_TIMEOUT" "block $block" e2e_reads_reach 1 $((n + block))
+    e2e_wait_dialog "$MAIN"
+    lines=$(e2e_trace_lines)
+    sleep 1  # the poll would run ten times in this second
+    [ "$(e2e_trace_lines)" -eq "$lines" ] || e2e_fail "driver calls behind the box: $(e2e_trace_since "$lines")"
+    e2e_windows_are 2 "$APP_TITLE" || e2e_fail "$(($(e2e_window_count "$APP_TITLE") - 1)) boxes on the screen"
+    [ "$(e2e_reads 1)" -eq $((n + block)) ] || e2e_fail "$(($(e2e_reads 1) - n)) blocks read for $block boxes"
+    e2e_key "$DIALOG" Return
+done
+e2e_note "three blocks, one box each, and no call while a box was up"
