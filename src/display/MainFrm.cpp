@@ -171,9 +171,11 @@ void MainFrm::Form_Resize() {
 
     const double trace_bottom = static_cast<double>(global::trace_area_top) + global::trace_area_height;
     const double trace_right = static_cast<double>(global::trace_area_left) + global::trace_area_width;
-    band->place(global::trace_area_left, trace_bottom, trace_right,
-                TriggerBtn->isVisibleTo(this) ? twips::left(TriggerBtn) - 60 : trace_right, twips::top(GoBtn),
-                TextHeight(QStringLiteral("0 s")));
+    std::optional<std::pair<double, double>> in_band;
+    if (TriggerBtn->isVisibleTo(this))
+        in_band = {{twips::left(TriggerBtn), twips::left(TriggerBtn) + twips::width(TriggerBtn)}};
+    band->place(global::trace_area_left, trace_bottom, trace_right, twips::top(GoBtn),
+                TextHeight(QStringLiteral("0 s")), in_band);
 
     trace_update();
 }

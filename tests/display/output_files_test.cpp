@@ -165,7 +165,7 @@ TEST_F(OutputFilesTest, ShownTracesWithAFileGetQuotedStandardTextsWithCrLfRewrit
 }
 
 TEST_F(OutputFilesTest, BlocksOfAnySizeWriteEveryLine) {
-    // 65536 points: beyond a 16-bit counter, 65537 lines.
+    // 65536 points: 65537 lines, more than 16 bits can count.
     global::num_points = 65536;
     std::vector<double> samples(65536);
     for (size_t k = 0; k < samples.size(); ++k)

@@ -46,8 +46,5 @@ class ShownBlockTest : public PanelTest {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(pic(), &e);
     }
-    static QString reading() {
-        const QLabel* l = forms::get<MainFrm>().band->ReadingLbl;
-        return l->isHidden() ? QString() : l->text();
-    }
+    static QString reading() { return forms::get<MainFrm>().band->reading(); }
 };

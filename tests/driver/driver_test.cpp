@@ -71,7 +71,8 @@ TEST_F(DriverTest, TheSimulatorLoadedAsALibraryServesTheCalls) {
     EnvVar env("OST7720_DRIVER", SIM_LIBRARY);
     ASSERT_TRUE(driver::start());
     use_system({{8, 8, 1, 0, 8}});  // the built-in copy: one module, and no call reaches it
-    EXPECT_EQ(simtest::find().head(3), (std::vector<int32_t>{8, 16, -7}));
+    const std::vector<int32_t> found = simtest::find().addresses;
+    EXPECT_EQ(std::vector<int32_t>(found.begin(), found.begin() + 3), (std::vector<int32_t>{8, 16, -7}));
     EXPECT_TRUE(sim::call_log().empty());
     EXPECT_TRUE(messages.empty());
 }

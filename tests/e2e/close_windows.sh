@@ -5,39 +5,8 @@
 # end of the program.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
-e2e_require python3
+e2e_require python3  # e2e_close sends the window manager's close request through Xlib
 e2e_init "${1:-}"
-
-# wm_close WID: asks the window to close as a window manager does for its title-bar button and for
-# Alt+F4, with a WM_DELETE_WINDOW message. The X server has no window manager, and xdotool's
-# windowclose destroys the window instead, so the message is sent through Xlib here.
-wm_close() {
-    python3 - "$1" <<'EOF'
-import ctypes, sys
-x = ctypes.CDLL("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-class XEvent(ctypes.Union):
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-display = x.XOpenDisplay(None)
-event = XEvent()
-message = event.xclient
-message.type, message.window, message.format = 33, int(sys.argv[1]), 32  # 33: ClientMessage
-message.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
-message.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-sent = x.XSendEvent(display, message.window, 0, 0, ctypes.byref(event))
-x.XCloseDisplay(display)  # delivers it
-sys.exit(0 if sent else 1)
-EOF
-}
 
 no_setting_since() { ! e2e_trace_since_has "$1" '^ost7720_(set|close|init)'; }  # N: none after the first N calls
 
@@ -52,7 +21,7 @@ for leave in Return Escape close; do
     if [ "$leave" = Return ]; then e2e_key "$MAIN" alt+m; else main_button Meas; fi  # Alt+M: the Meas button
     e2e_wait_page "Measurement Control"
     if [ "$leave" = close ]; then
-        e2e_key "$PAGE" Tab Tab Tab Tab ctrl+a && xdotool type -- "$size" && wm_close "$PAGE"
+        e2e_key "$PAGE" Tab Tab Tab Tab ctrl+a && xdotool type -- "$size" && e2e_close "$PAGE"
     else
         e2e_key "$PAGE" Tab Tab Tab Tab ctrl+a && xdotool type -- "$size" && xdotool key "$leave"
     fi
@@ -68,7 +37,7 @@ for visit in "Display|Display Controls|disp_channel 1 3 && disp_file 1 dropped.t
     e2e_wait_page "$title"
     before=$(e2e_trace_lines)
     eval "$change"
-    wm_close "$PAGE"
+    e2e_close "$PAGE"
     e2e_back_to_main "$title"
     no_setting_since "$before" || e2e_fail "closing \"$title\" sent: $(e2e_trace_since "$before" | grep -E '^ost7720_(set|close|init)')"
     e2e_note "$button: closing \"$title\" stored nothing and brought the main window back"
@@ -92,7 +61,7 @@ e2e_trace_since_has "$before" '^ost7720_init\("VXI0::(16,8|8,16)::INSTR"' ||
     e2e_fail "the VXI page's close changed the modules in use: $(e2e_trace_since "$before" | grep '^ost7720_init(')"
 
 # Closing the main window is Exit: the session's close is the last call and the status is 0.
-wm_close "$MAIN"
+e2e_close "$MAIN"
 e2e_wait_exit
 [ "$PANEL_STATUS" -eq 0 ] || e2e_fail "the panel ended with status $PANEL_STATUS after its window was closed"
 [[ $(tail -n 1 "$TRACE") =~ ^ost7720_close\([0-9]+\)\ -\>\ 0$ ]] ||

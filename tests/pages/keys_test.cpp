@@ -1,4 +1,4 @@
-// Keys on every page: Tab follows the grid, Enter is OK, Esc and closing the window are Cancel.
+// Keys: Tab follows each page's grid, Enter is OK, Esc and closing a page are Cancel, Alt opens pages.
 #include <gtest/gtest.h>
 
 #include <QRadioButton>
@@ -17,20 +17,17 @@
 namespace {
 
 struct Page {
-    const char* name;
-    std::function<Form&(MainFrm&)> open;
+    const char* caption;  // of the main window's button that opens the page
+    QPushButton* MainFrm::*button;
+    std::function<Form&()> form;
     std::function<QWidget*(Form&)> edit;  // changes a setting, returns the control to press keys on
     std::function<bool()> stored;         // whether that change reached the panel or the module
 };
 
 template <class F>
-Page page(const char* name, void (MainFrm::*button)(), std::function<QWidget*(F&)> edit,
+Page page(const char* caption, QPushButton* MainFrm::*button, std::function<QWidget*(F&)> edit,
           std::function<bool()> stored) {
-    return {name,
-            [button](MainFrm& m) -> Form& {
-                (m.*button)();
-                return forms::get<F>();
-            },
+    return {caption, button, []() -> Form& { return forms::get<F>(); },
             [edit](Form& f) { return edit(static_cast<F&>(f)); }, std::move(stored)};
 }
 
@@ -63,21 +60,25 @@ class KeysTest : public PageTest {
         type(box, text);
         return box;
     }
+    Form& open(const Page& p) {
+        (main().*p.button)->click();
+        return p.form();
+    }
     const std::vector<Page> pages = {
         page<MeasFrm>(
-            "Meas", &MainFrm::MeasBtn_Click, [](MeasFrm& f) { return typed(f.BlocksizeTxt, "2048"); },
+            "Meas", &MainFrm::MeasBtn, [](MeasFrm& f) { return typed(f.BlocksizeTxt, "2048"); },
             [] { return global::blocksize == 2048; }),
         page<DispFrm>(
-            "Display", &MainFrm::DispBtn_Click, [](DispFrm& f) { return typed(f.TrcChanCmbo[1], "3"); },
+            "Display", &MainFrm::DispBtn, [](DispFrm& f) { return typed(f.TrcChanCmbo[1], "3"); },
             [] { return global::trace_channel[1] == 3; }),
         page<InputFrm>(
-            "Input", &MainFrm::InpBtn_Click, [](InputFrm& f) { return typed(f.RangeTxt, "5"); },
+            "Input", &MainFrm::InpBtn, [](InputFrm& f) { return typed(f.RangeTxt, "5"); },
             [] { return count("setRange") == 1; }),
         page<SrcFrm>(
-            "Source", &MainFrm::SrcBtn_Click, [](SrcFrm& f) { return typed(f.FreqTxt, "200"); },
+            "Source", &MainFrm::SrcBtn, [](SrcFrm& f) { return typed(f.FreqTxt, "200"); },
             [] { return count("setSineFreq") > 0; }),
         page<VxiFrm>(
-            "VXI", &MainFrm::VxiBtn_Click,
+            "VXI", &MainFrm::VxiBtn,
             [](VxiFrm& f) {
                 click(f.UseCkbx[1]);
                 return f.UseCkbx[1];
@@ -93,7 +94,7 @@ TEST_F(KeysTest, TabVisitsEachControlOnceColumnByColumnThenOkAndCancel) {
     global::trigger_source = 1;
     global::domain = 1;
     for (const Page& p : pages) {
-        Form& f = p.open(main());
+        Form& f = open(p);
         std::vector<QWidget*> visited{f.focusWidget()};
         for (int i = 0; i < 40; ++i) {
             QTest::keyPress(f.focusWidget(), Qt::Key_Tab);
@@ -101,15 +102,15 @@ TEST_F(KeysTest, TabVisitsEachControlOnceColumnByColumnThenOkAndCancel) {
                 break;
             visited.push_back(f.focusWidget());
         }
-        EXPECT_EQ(std::set<QWidget*>(visited.begin(), visited.end()), expected_stops(f)) << p.name;
-        EXPECT_EQ(std::set<QWidget*>(visited.begin(), visited.end()).size(), visited.size()) << p.name;
+        EXPECT_EQ(std::set<QWidget*>(visited.begin(), visited.end()), expected_stops(f)) << p.caption;
+        EXPECT_EQ(std::set<QWidget*>(visited.begin(), visited.end()).size(), visited.size()) << p.caption;
         // OK and Cancel last; the rest in columns, each from the top down.
-        const size_t buttons = p.name == std::string("VXI") ? 1 : 2;
-        ASSERT_GT(visited.size(), buttons) << p.name;
-        EXPECT_EQ(visited[visited.size() - buttons]->property("text").toString(), "OK") << p.name;
+        const size_t buttons = p.caption == std::string("VXI") ? 1 : 2;
+        ASSERT_GT(visited.size(), buttons) << p.caption;
+        EXPECT_EQ(visited[visited.size() - buttons]->property("text").toString(), "OK") << p.caption;
         EXPECT_TRUE(std::is_sorted(visited.begin(), visited.end() - buttons, [&f](QWidget* a, QWidget* b) {
             return place(a, &f) < place(b, &f);
-        })) << p.name;
+        })) << p.caption;
         QTest::keyPress(f.focusWidget(), Qt::Key_Escape);
     }
 }
@@ -118,19 +119,19 @@ TEST_F(KeysTest, EnterIsOkWhileEscAndClosingTheWindowAreCancel) {
     for (const Page& p : pages) {
         for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_unknown}) {  // unknown: closed
             start(sim::default_system());
-            Form& f = p.open(main());
+            Form& f = open(p);
             QWidget* target = p.edit(f);
             if (key != Qt::Key_unknown)
                 QTest::keyPress(target, key);
             else
                 f.close();
-            EXPECT_EQ(p.stored(), key == Qt::Key_Return) << p.name << " " << key;
-            EXPECT_FALSE(f.isVisible()) << p.name << " " << key;
-            EXPECT_TRUE(main().isVisible()) << p.name << " " << key;
+            EXPECT_EQ(p.stored(), key == Qt::Key_Return) << p.caption << " " << key;
+            EXPECT_FALSE(f.isVisible()) << p.caption << " " << key;
+            EXPECT_TRUE(main().isVisible()) << p.caption << " " << key;
         }
     }
     // Enter on a focused button presses that button, as in any dialog.
-    auto& disp = static_cast<DispFrm&>(pages[1].open(main()));
+    auto& disp = static_cast<DispFrm&>(open(pages[1]));
     pages[1].edit(disp);
     disp.cancelBtn->setFocus();
     QTest::keyPress(disp.cancelBtn, Qt::Key_Enter, Qt::KeypadModifier);
@@ -139,25 +140,18 @@ TEST_F(KeysTest, EnterIsOkWhileEscAndClosingTheWindowAreCancel) {
 
 TEST_F(KeysTest, PageButtonsOpenWithAltAndTheirUnderlinedFirstLetterAndKeepTheirCaptions) {
     main().show();
-    const std::vector<std::tuple<QPushButton*, const char*, const char*>> buttons = {
-        {main().MeasBtn, "Meas", "Measurement Control"},
-        {main().InpBtn, "Input", "Input Setup"},
-        {main().SrcBtn, "Source", "Source Setup"},
-        {main().DispBtn, "Display", "Display Controls"},
-        {main().VxiBtn, "VXI", "VXI setup"}};
-    for (auto [button, caption, title] : buttons) {
-        EXPECT_EQ(button->text(), caption);
-        QPushButton plain(QString::fromUtf8(caption), &main());  // the same button without the underline
+    for (const Page& p : pages) {
+        QPushButton* button = main().*p.button;
+        EXPECT_EQ(button->text(), p.caption);
+        QPushButton plain(button->text(), &main());  // the same button without the underline
         plain.setGeometry(button->geometry());
-        EXPECT_NE(plain.grab().toImage(), button->grab().toImage()) << caption;
+        EXPECT_NE(plain.grab().toImage(), button->grab().toImage()) << p.caption;
         main().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
-        QTest::keyPress(&main(), static_cast<Qt::Key>(caption[0]), Qt::AltModifier);
-        QWidget* shown = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = QApplication::activeWindow()) && shown != &main(); }))
-            << caption << " main visible " << main().isVisible();
-        EXPECT_EQ(shown->windowTitle(), title);
-        QTest::keyPress(shown, Qt::Key_Escape);
+        QTest::keyPress(&main(), static_cast<Qt::Key>(p.caption[0]), Qt::AltModifier);
+        // The main window hands over its place before the page is the active window.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &p.form(); })) << p.caption;
+        QTest::keyPress(&p.form(), Qt::Key_Escape);
     }
 }
 

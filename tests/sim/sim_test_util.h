@@ -49,6 +49,7 @@ struct Found {
     int32_t status = 0, count = -1;
     std::vector<int32_t> addresses = std::vector<int32_t>(60, -7);
     std::string iface;
+    std::vector<int32_t> head(size_t n) const { return {addresses.begin(), addresses.begin() + n}; }
 };
 
 inline Found find(int32_t max_modules = 50) {

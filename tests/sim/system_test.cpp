@@ -11,8 +11,7 @@ TEST(SimDiscovery, FindsModulesInAddressOrderWithinTheCallersBuffersAsTheEnviron
     simtest::Found f = find(), two = find(2);
     ASSERT_EQ(f.status, 0);
     EXPECT_EQ(f.count, 3);
-    EXPECT_EQ(std::vector<int32_t>(f.addresses.begin(), f.addresses.begin() + 4),
-              (std::vector<int32_t>{8, 16, 200, -7}));
+    EXPECT_EQ(f.head(4), (std::vector<int32_t>{8, 16, 200, -7}));
     EXPECT_EQ(f.iface, std::string("VXI0", 5) + std::string(55, '#'));  // NUL-ended, nothing after
     EXPECT_EQ(two.count, 2);
     EXPECT_EQ(two.addresses[2], -7);
