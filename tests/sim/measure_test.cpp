@@ -7,6 +7,7 @@
 #include "sim_test_util.h"
 
 using simtest::details;
+using simtest::mean;
 
 namespace {
 
@@ -75,22 +76,16 @@ struct Rig {
 
     void trigger(int32_t status, const char* detail = "") {
         EXPECT_EQ(ost7720_triggerMeasure(s, all, 0), status);
-        if (status != 0) {
+        if (status) {
             EXPECT_EQ(details(s),
                       std::string("ost7720_triggerMeasure: ") + detail + ": the trigger is ignored");
         }
     }
 };
 
-double mean(const std::vector<double>& v) {
-    return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
-}
-
 double peak(const std::vector<double>& v, size_t from = 0) {
-    double p = 0;
-    for (size_t i = from; i < v.size(); ++i)
-        p = std::max(p, std::abs(v[i]));
-    return p;
+    return std::abs(*std::max_element(v.begin() + from, v.end(),
+                                      [](double a, double b) { return std::abs(a) < std::abs(b); }));
 }
 
 }  // namespace
@@ -158,8 +153,6 @@ TEST(SimMeasure, AManualTriggerCountsOnlyWhileTheMeasurementWaitsForOne) {
     c.trigger(0);
     c.expect_block_after(1024);
     c.trigger(sim::warn_trigger_ignored, "continuous data runs on without further triggers");
-    Rig idle;
-    EXPECT_EQ(ost7720_triggerMeasure(idle.s, idle.all, 0), sim::err_measurement_state);
 }
 
 TEST(SimMeasure, InputAndSourceTriggersFireWhereTheirSignalsSay) {
@@ -284,6 +277,7 @@ TEST(SimMeasure, BlocksHoldWhatTheInputsSawWhileTheyWereAcquired) {
 
 TEST(SimMeasure, MultiMainframeArmingRunsOnlyInItsOrder) {
     Rig r;
+    EXPECT_EQ(ost7720_triggerMeasure(r.s, r.all, 0), sim::err_measurement_state);
     ASSERT_EQ(ost7720_setArmMode(r.s, r.all, 430), 0);
     EXPECT_EQ(ost7720_armMeasureMasterSetup(r.s, 16), sim::err_measurement_state);
     EXPECT_EQ(details(r.s), "ost7720_armMeasureMasterSetup: no measurement: call ost7720_initMeasure first");

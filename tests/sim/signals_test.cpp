@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "signals.h"
+#include "sim_test_util.h"
 
 namespace sg = sim::signals;
 namespace code = sim::code;
+using simtest::mean;
 
 namespace {
 
@@ -29,10 +31,6 @@ std::vector<double> render(const sg::SourceParams& p, double t0, size_t n, bool 
     std::vector<double> v(n);
     sg::render_source(p, t0, dt, v, ac, aa);
     return v;
-}
-
-double mean(const std::vector<double>& v) {
-    return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
 }
 
 double rms(const std::vector<double>& v) {
