@@ -1,12 +1,7 @@
-// Fuzz target: the strict whole-text conversion and the leading-number reading, against an
-// independent reference: a small hand-written matcher for the number grammar and the C
-// library's strtod for the value.
-//
-// Grammar: blanks (space, tab, CR, LF), an optional sign, digits with an optional "." (at least
-// one digit in all), and an optional exponent (E or D in either case, an optional sign, at least
-// one digit); the exponent belongs to the number only when it has a digit. to_number takes a
-// text that is such a number with only blanks around it and within the double range; val takes
-// the number at the start (0 when there is none) and saturates beyond the range.
+// Fuzz target: to_number (a whole text: a number with only blanks around it, within range) and val
+// (the number at the start, 0 when none, saturating) against a hand-written matcher of the grammar
+// and strtod. A number: an optional sign, digits with an optional "." (a digit in all), and an
+// exponent (E or D, either case, optional sign) that belongs to it only when it has a digit.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
