@@ -109,28 +109,14 @@ TEST(SimMeasure, BlocksCompleteBlockSizeOverSampleRateAfterTheStart) {
     }
 }
 
-TEST(SimMeasure, ContinuousBlocksJoinWithoutAGapAndBlockModeWaitsForTheRead) {
-    Rig r;
-    r.source(1.0, 1000.0);
-    r.start(341);
-    sim::advance_clock(3 * 1024 / fs);
-    ASSERT_EQ(r.available(), 3);
-    std::vector<double> a = r.read(1), b = r.read(1);
-    // A sampled sine obeys x[n+1] = 2 cos(w) x[n] - x[n-1]; across the join too (1 mV noise).
-    const double k = 2 * std::cos(2 * std::numbers::pi * 1000.0 / fs);
-    EXPECT_NEAR(b[0], k * a[1023] - a[1022], 0.01);
-    EXPECT_NEAR(b[1], k * b[0] - a[1023], 0.01);
-    EXPECT_NEAR(peak(a), 1.0, 0.01);
-
-    Rig m;  // block mode: one block, then nothing until it is read; the next follows the read
+TEST(SimMeasure, BlockModeWaitsForTheReadAndAManualTriggerCountsOnlyWhileTheMeasurementWaitsForOne) {
+    Rig m;  // auto trigger: one block, then nothing until it is read; the next follows the read
     m.start(340);
     sim::advance_clock(5 * 1024 / fs);
     EXPECT_EQ(m.available(), 1);
     m.read_all();
     m.expect_block_after(1024);
-}
 
-TEST(SimMeasure, AManualTriggerCountsOnlyWhileTheMeasurementWaitsForOne) {
     Rig r;
     r.start(340, 440);
     sim::advance_clock(10.0);
@@ -245,7 +231,7 @@ TEST(SimMeasure, LoopedBackSourcesAreClippedAcCoupledGroundedAndRamped) {
     EXPECT_NEAR(mean(m.read(1)), 0.495, 0.01);  // the block over 0.98 .. 1.0 s
 }
 
-TEST(SimMeasure, BlocksHoldWhatTheInputsSawWhileTheyWereAcquired) {
+TEST(SimMeasure, ContinuousBlocksJoinAndHoldWhatTheInputsSawWhileTheyWereAcquired) {
     // The same run with and without changes: at sample 1536 (after block 1, halfway through
     // block 2) the source's range and input 2's, at 2048 (after block 2) the source switched off
     // and input 1 AC coupled. Both runs start on a whole millisecond, a whole number of periods.
@@ -271,6 +257,11 @@ TEST(SimMeasure, BlocksHoldWhatTheInputsSawWhileTheyWereAcquired) {
     for (size_t b = 0; b < 3; ++b)
         for (size_t i = 0; i < (b == 2 ? 512u : 1024u); ++i)
             ASSERT_NEAR(runs[0][b][i], runs[1][b][i], 1e-9) << b << " " << i;
+    // A sampled sine obeys x[n+1] = 2 cos(w) x[n] - x[n-1]; across the join too (1 mV noise).
+    const std::vector<double>&a = runs[0][0], &b = runs[0][2];
+    const double k = 2 * std::cos(2 * std::numbers::pi * 1000.0 / fs);
+    EXPECT_NEAR(b[0], k * a[1023] - a[1022], 0.01);
+    EXPECT_NEAR(b[1], k * b[0] - a[1023], 0.01);
     EXPECT_NEAR(peak(runs[1][2], 512), 0.5, 0.005);
     EXPECT_NEAR(peak(runs[0][2], 512), 1.0, 0.005);
 }
