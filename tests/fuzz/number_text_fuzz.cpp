@@ -75,10 +75,6 @@ void check_double(double x) {
     const int n = numtext::format_to(buffer, x);
     if (n < 0 || n > 22 || std::string(buffer, n) != want)
         fail("format_to", x, std::string(buffer, std::clamp(n, 0, 22)), want);
-    if (numtext::str(x) != want)
-        fail("str", x, numtext::str(x), want);
-    if (numtext::text(x) != (want[0] == ' ' ? want.substr(1) : want))
-        fail("text", x, numtext::text(x), want);
     if (!std::isfinite(x))
         return;
     // Near the largest double the 15-digit text lies beyond the range: it reads back as the

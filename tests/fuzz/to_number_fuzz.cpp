@@ -58,19 +58,15 @@ bool same(double a, double b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    size_t start = 0;
-    while (one_of(text, start, " \t\r\n"))
-        ++start;
+    const size_t start = std::min(text.find_first_not_of(" \t\r\n"), size);
     bool nonzero = false;
     const size_t length = number_length(text.substr(start), nonzero);
-    size_t end = start + length;
-    while (one_of(text, end, " \t\r\n"))
-        ++end;
+    const size_t end = std::min(text.find_first_not_of(" \t\r\n", start + length), size);
 
     // The leading number by strtod, the D exponent spelt E; beyond the range the largest double.
     std::string number(text.substr(start, length));
-    std::replace_if(
-        number.begin(), number.end(), [](char c) { return c == 'D' || c == 'd'; }, 'e');
+    std::ranges::replace_if(
+        number, [](char c) { return c == 'D' || c == 'd'; }, 'e');
     double want = length > 0 ? std::strtod(number.c_str(), nullptr) : 0.0;
     const bool overflow = std::isinf(want);
     const bool underflow = want == 0 && nonzero;
