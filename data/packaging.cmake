@@ -1,6 +1,9 @@
 # Installation and the Debian package: the panel under bin/, its desktop entry and icon.
 #   cmake --install build/default --prefix /opt/k7720
 #   cd build/default && cpack -G DEB
+# Both take what the build made: installing (and cpack) never rebuilds, so a package holds the
+# programs that were built and tested, and packing while tests run cannot relink one under them.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(GNUInstallDirs)
 install(TARGETS k7720-panel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/k7720-panel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -97,7 +97,8 @@ double Form::TextWidth(const QString& text) const {
 }
 
 double Form::TextHeight(const QString& text) const {
-    // Height of a line, whatever the characters, like the classic toolkit.
+    // The font's line height times the lines, whatever the characters, so layouts do not depend
+    // on what a text holds.
     QFontMetrics fm(font());
     int lines = 1 + static_cast<int>(text.count(QLatin1Char('\n')));
     return fm.height() * lines * tpp_y(this);

@@ -27,8 +27,8 @@ GreetFrm::GreetFrm() : Form(QStringLiteral("Ostrana K7720A Soft Front Panel")) {
 void GreetFrm::Form_Resize() {
     const QString caption = QStringLiteral("Initializing K7720A VXI Modules");
     Text1->setText(caption);
-    // Measured in the box's own 24-point font: measured in the window's smaller font, as the
-    // splash was first drawn, the box cut off the start of its own text.
+    // Measured in the box's own 24-point font: measured in the window's smaller font, the box
+    // would cut off the start of its own text.
     const QFontMetrics metrics(Text1->font());
     const double tw = metrics.horizontalAdvance(caption) * twips_per_pixel_x();
     const double th = metrics.height() * twips_per_pixel_y();

@@ -59,6 +59,8 @@ inline std::array<double, 5> trace_low{-1.0, -1.0, -1.0, -1.0, -1.0};
 inline std::array<std::string, 5> trace_file;
 inline std::array<int16_t, 5> trace_has_data{};
 inline std::array<double, 5> trace_range{};
+// The channel whose samples and range each slot holds (0 before its first read).
+inline std::array<int32_t, 5> trace_data_channel{};
 inline std::vector<double> trace1_data;
 inline std::vector<double> trace2_data;
 inline std::vector<double> trace3_data;

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+// The digit text is built in SSE2 registers, which every x86-64 processor has.
+#if !defined(__SSE2__)
+#error "the number text needs SSE2 (x86-64)"
 #endif
+#include <emmintrin.h>
 
 static_assert(std::endian::native == std::endian::little,
               "the digit text is built in little-endian registers");
@@ -185,8 +187,6 @@ inline int exponent_to(char* out, int e) {
 
 int format_rare(char* out, double value);
 
-#if defined(__SSE2__)
-
 // The text is built in a vector register and stored whole: 16 characters, the sign first and
 // the 15 digits after it. Storing characters piecemeal and copying them on would make the
 // processor wait for its store buffer.
@@ -312,118 +312,6 @@ struct Text {
     store_with_point(out, t.chars, 0);
     return mantissa + exponent_to(out + mantissa, e);
 }
-
-#else  // Without SSE2: the same in 64-bit registers.
-
-// The digits of x < 10^8 as eight byte values 0..9, the first digit in the lowest byte: four
-// digits per 32-bit lane, then two per 16-bit lane, then one per byte, all in one register.
-inline uint64_t eight_digits(uint32_t x) {
-    uint64_t v = (x / 10000) | (static_cast<uint64_t>(x % 10000) << 32);
-    const uint64_t hundreds = ((v * 10486) >> 20) & 0x0000007F0000007FULL;  // lane / 100
-    v = hundreds | ((v - hundreds * 100) << 16);
-    const uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000FULL;  // lane / 10
-    return tens | ((v - tens * 10) << 8);
-}
-
-// The 15 digits of 10^14 <= n < 10^15 as characters, digit i in byte i of lo:hi (byte 15 a
-// spare '0'), and how many remain without the trailing zeros. The text is built in registers
-// and stored whole: storing digits piecemeal and copying them on would make the processor wait
-// for its store buffer.
-struct Digits {
-    uint64_t lo;
-    uint64_t hi;
-    int count;
-};
-
-inline Digits digits_of(uint64_t n) {
-    const uint32_t high = static_cast<uint32_t>(n / 100000000);  // 7 digits, so byte 0 is 0
-    const uint32_t low = static_cast<uint32_t>(n - static_cast<uint64_t>(high) * 100000000);
-    const uint64_t a = eight_digits(high);
-    const uint64_t b = eight_digits(low);
-    const int trailing_zeros = b != 0 ? std::countl_zero(b) / 8 : 8 + std::countl_zero(a) / 8;
-    constexpr uint64_t zeros = 0x3030303030303030ULL;
-    return {((a >> 8) | (b << 56)) | zeros, (b >> 8) | zeros, 15 - trailing_zeros};
-}
-
-// Byte masks for a point before character `at` (1..15) of a 16-character text: the characters
-// before it, the point itself, and the characters after it (shifted one place on).
-struct PointMasks {
-    uint64_t keep[2];
-    uint64_t point[2];
-    uint64_t shifted[2];
-};
-
-constexpr std::array<PointMasks, 16> make_point_masks() {
-    std::array<PointMasks, 16> masks{};
-    for (int at = 1; at < 16; ++at) {
-        for (int byte = 0; byte < 16; ++byte) {
-            const uint64_t ones = uint64_t{0xFF} << (8 * (byte % 8));
-            if (byte < at)
-                masks[at].keep[byte / 8] |= ones;
-            if (byte == at)
-                masks[at].point[byte / 8] |= (ones / 0xFF) * '.';
-            if (byte > at)
-                masks[at].shifted[byte / 8] |= ones;
-        }
-    }
-    return masks;
-}
-
-constexpr auto point_masks = make_point_masks();
-
-// Stores the 16 characters with a point inserted before character `at`; the last one drops out.
-inline void store_with_point(char* out, const Digits& d, int at) {
-    const PointMasks& m = point_masks[at];
-    const uint64_t shifted_lo = d.lo << 8;
-    const uint64_t shifted_hi = (d.hi << 8) | (d.lo >> 56);
-    const uint64_t lo = (d.lo & m.keep[0]) | m.point[0] | (shifted_lo & m.shifted[0]);
-    const uint64_t hi = (d.hi & m.keep[1]) | m.point[1] | (shifted_hi & m.shifted[1]);
-    std::memcpy(out, &lo, 8);
-    std::memcpy(out + 8, &hi, 8);
-}
-
-inline void store_digits(char* out, const Digits& d) {
-    std::memcpy(out, &d.lo, 8);
-    std::memcpy(out + 8, &d.hi, 8);
-}
-
-// A number's characters before the point goes in.
-struct Text {
-    Digits digits;
-    char sign;
-};
-
-constexpr char sign_char(bool negative) {
-    return negative ? '-' : ' ';
-}
-
-[[gnu::always_inline]] inline Text text_of(uint64_t n, bool negative) {
-    return {digits_of(n), sign_char(negative)};
-}
-
-// Writes the text of t * 10^(e - 14) and returns its length; a rare number (e is rare_exponent)
-// goes to format_rare. Each case stores 16 characters at once and counts the ones that belong
-// to the text; the farthest reach is 22 characters from out.
-[[gnu::always_inline]] inline int place(char* out, const Text& t, int e, double value) {
-    if (e == rare_exponent) [[unlikely]]
-        return format_rare(out, value);
-    const int count = t.digits.count;
-    out[0] = t.sign;
-    if (static_cast<unsigned>(e) < 15) {
-        store_with_point(out + 1, t.digits, e + 1);
-        return count > e + 1 ? count + 2 : e + 2;
-    }
-    if (static_cast<unsigned>(e + 4) < 4) {
-        std::memcpy(out + 1, ".000", 4);
-        store_digits(out + 1 - e, t.digits);
-        return 1 - e + count;
-    }
-    const int mantissa = count > 1 ? count + 2 : 2;
-    store_with_point(out + 1, t.digits, 1);
-    return mantissa + exponent_to(out + mantissa, e);
-}
-
-#endif
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';

@@ -171,9 +171,11 @@ void MainFrm::Form_Resize() {
 
     const double trace_bottom = static_cast<double>(global::trace_area_top) + global::trace_area_height;
     const double trace_right = static_cast<double>(global::trace_area_left) + global::trace_area_width;
-    band->place(global::trace_area_left, trace_bottom, trace_right,
-                TriggerBtn->isVisibleTo(this) ? twips::left(TriggerBtn) - 60 : trace_right, twips::top(GoBtn),
-                TextHeight(QStringLiteral("0 s")));
+    std::optional<std::pair<double, double>> in_band;
+    if (TriggerBtn->isVisibleTo(this))
+        in_band = {{twips::left(TriggerBtn), twips::left(TriggerBtn) + twips::width(TriggerBtn)}};
+    band->place(global::trace_area_left, trace_bottom, trace_right, twips::top(GoBtn),
+                TextHeight(QStringLiteral("0 s")), in_band);
 
     trace_update();
 }
@@ -216,6 +218,11 @@ void MainFrm::trace_update() {
     for (int i = 0; i < count; ++i) {
         const int t = list[i];
         const auto position = static_cast<int16_t>(i);
+        // Samples and range read from another channel (the slot's channel changed since) are not
+        // shown under this channel's label: the slot shows no data until a block brings its own.
+        const int32_t channel = global::trace_channel[t];
+        const bool own_data = global::trace_data_channel[t] == channel;
+        const double range = own_data ? global::trace_range[t] : 0.0;
         PictureBox* pic = CRTpic[i];
         twips::set_left(pic, global::trace_area_left);
         twips::set_width(pic, global::trace_area_width);
@@ -234,7 +241,7 @@ void MainFrm::trace_update() {
         high->show();
         twips::set_height(high, box_height);
         twips::set_width(high, global::trace_area_left);
-        fill_scale_box(high, QString::fromStdString(numtext::text(global::trace_range[t])), position, true);
+        fill_scale_box(high, QString::fromStdString(numtext::text(range)), position, true);
 
         // The box's bottom is level with the picture's bottom, using the height it is given.
         QLineEdit* low = LowTxt[i];
@@ -244,25 +251,25 @@ void MainFrm::trace_update() {
         low->show();
         twips::set_height(low, box_height);
         twips::set_width(low, global::trace_area_left);
-        fill_scale_box(low, QString::fromStdString(numtext::text(-global::trace_range[t])), position, false);
+        fill_scale_box(low, QString::fromStdString(numtext::text(-range)), position, false);
 
         QLabel* label = ChanLbl[i];
         label->show();
         label->setEnabled(true);
         twips::set_left(label, 0 + 5);
         twips::set_top(label, (twips::top(low) + twips::top(high)) / 2);
-        const QString caption =
-            QStringLiteral("Chan ") + QString::fromStdString(numtext::text(global::trace_channel[t]));
+        const QString caption = QStringLiteral("Chan ") + QString::fromStdString(numtext::text(channel));
         label->setText(caption);
         twips::set_width(label, TextWidth(caption));
 
-        if (global::trace_has_data[t] == global::flag_true && global::trace_channel[t] != 0) {
+        if (global::trace_has_data[t] == global::flag_true && own_data && channel != 0) {
             plot_slot(i, t, npts);
             drawn_slot_[i] = t;
-        } else if (drawn_slot_[i] != t) {
-            // Another slot's drawing must not stand under this slot's label.
+            drawn_channel_[i] = channel;
+        } else if (drawn_slot_[i] != -1 && (drawn_slot_[i] != t || drawn_channel_[i] != channel)) {
+            // Another slot's or channel's drawing must not stand under this label.
             pic->clear();
-            drawn_slot_[i] = t;
+            drawn_slot_[i] = -1;
         }
     }
     point_at(pointer_pic_, pointer_pos_);

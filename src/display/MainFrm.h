@@ -64,6 +64,9 @@ class MainFrm : public Form {
     // the pictures show.
     std::unique_ptr<ReadoutBand> band;
     XRange x_range;
+    // The span of the block the pictures show, which places its samples in time or frequency
+    // until the next block is read, whatever span the Measurement page sets meanwhile.
+    double shown_span = 20000.0;
     // Back to the whole block, drawn again.
     void show_whole_block();
 
@@ -82,8 +85,9 @@ class MainFrm : public Form {
     // The trace slot shown at each display position (a position not in use maps to itself).
     // The scale boxes beside a picture show and set that picture's slot.
     std::array<int, 4> slot_at_{0, 1, 2, 3};
-    // The slot whose drawing each picture holds; -1 for none yet.
+    // The slot and channel whose samples each picture shows; slot -1 for none.
     std::array<int, 4> drawn_slot_{-1, -1, -1, -1};
+    std::array<int32_t, 4> drawn_channel_{};
     int rewrite_depth_ = 0;
 
     // Draws slot t's block into the picture at position i over the x range.
@@ -92,6 +96,7 @@ class MainFrm : public Form {
     void update_axis(int count);
     // The reading and marker for the pointer at pos over the picture at position i; gone for -1.
     void point_at(int i, QPointF pos);
+    QString x_text(int32_t sample) const;
     // Draws the shown pictures again after the x range changed, and the reading with them.
     void redraw_range();
     int pointer_pic_ = -1;

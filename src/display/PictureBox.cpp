@@ -231,12 +231,6 @@ double PictureBox::device_x(double x) const {
     return (x - sx1_) / (sx2_ - sx1_) * w;
 }
 
-double PictureBox::device_y(double y) const {
-    const qreal dpr = devicePixelRatioF();
-    const int h = image_.isNull() ? std::max(1, qRound(height() * dpr)) : image_.height();
-    return (y - sy1_) / (sy2_ - sy1_) * h;
-}
-
 // The image's pixels for one drawing call: fetched once, so that the runs and segments of a
 // long block do not go back to the image for every pixel.
 struct PictureBox::Canvas {

@@ -52,9 +52,8 @@ class PictureBox : public QWidget {
     QColor background() const;
     QColor foreground() const;
 
-    // Device pixel offset of a user point from the picture's left and top edges.
+    // Device pixel offset of a user x from the picture's left edge.
     double device_x(double x) const;
-    double device_y(double y) const;
 
     // A vertical marker line over the image at user x, painted without touching the image;
     // nothing hides it.

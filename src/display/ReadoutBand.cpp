@@ -31,6 +31,7 @@ ReadoutBand::ReadoutBand(QWidget* window)
           return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
       }) {
     AxisLastLbl->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    ReadingLbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ProgressBar->setTextVisible(false);
     ProgressBar->setRange(0, bar_steps);
     for (QWidget* w : {static_cast<QWidget*>(AxisFirstLbl), static_cast<QWidget*>(AxisLastLbl),
@@ -39,8 +40,8 @@ ReadoutBand::ReadoutBand(QWidget* window)
         w->hide();
 }
 
-void ReadoutBand::place(double left, double top, double right, double limit, double bottom,
-                        double text_height) {
+void ReadoutBand::place(double left, double top, double right, double bottom, double text_height,
+                        std::optional<std::pair<double, double>> button) {
     // Three rows, squeezed together in a window too low to hold them apart.
     const double row = std::max(0.0, std::min(text_height, (bottom - top) / 3));
     auto set = [](QWidget* w, double l, double t, double width, double height) {
@@ -52,10 +53,19 @@ void ReadoutBand::place(double left, double top, double right, double limit, dou
     const double half = (right - left) / 2;
     set(AxisFirstLbl, left, top, half - gap, row);
     set(AxisLastLbl, left + half + gap, top, half - gap, row);
-    set(ReadingLbl, left, top + row, limit - left, row);
-    const double bar = (limit - left) * 0.4;
-    set(ProgressBar, left, top + 2 * row + gap / 2, bar, row - gap);
-    set(ProgressLbl, left + bar + gap, top + 2 * row, limit - left - bar - gap, row);
+    if (!button) {
+        const double bar = (right - left) * 0.3;
+        set(ReadingLbl, left, top + row, right - left, row);
+        set(ProgressBar, left, top + 2 * row + gap / 2, bar, row - gap);
+        set(ProgressLbl, left + bar + gap, top + 2 * row, right - left - bar - gap, row);
+        return;
+    }
+    // Beside a button in the middle: the reading left of it, on two lines when it needs them,
+    // and the progress right of it, its words under the bar.
+    const double before = button->first - gap, after = button->second + gap;
+    set(ReadingLbl, left, top + row, before - left, 2 * row);
+    set(ProgressBar, after, top + row + gap / 2, right - after, row - gap);
+    set(ProgressLbl, after, top + 2 * row, right - after, row);
 }
 
 void ReadoutBand::show_axis(const QString& first, const QString& last) {
@@ -71,7 +81,14 @@ void ReadoutBand::hide_axis() {
 }
 
 void ReadoutBand::show_reading(const QString& text) {
-    ReadingLbl->setText(text);
+    reading_ = text;
+    // Too long for its place beside a button: the value goes on a line of its own.
+    QString shown = text;
+    const qsizetype last = text.lastIndexOf(QStringLiteral("   "));
+    if (ReadingLbl->height() > ReadingLbl->fontMetrics().height() * 3 / 2 && last > 0 &&
+        ReadingLbl->fontMetrics().horizontalAdvance(text) > ReadingLbl->width())
+        shown = text.left(last) + QLatin1Char('\n') + text.mid(last + 3);
+    ReadingLbl->setText(shown);
     ReadingLbl->show();
 }
 
@@ -81,7 +98,7 @@ void ReadoutBand::hide_reading() {
 
 void ReadoutBand::start_progress(double seconds, bool waits_for_trigger) {
     end_progress();
-    if (!(seconds > 1))
+    if (!(seconds > 1) || !std::isfinite(seconds))
         return;
     started_ = true;
     waits_for_trigger_ = waits_for_trigger;

@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QString>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class ReadoutBand {
   public:
@@ -14,14 +16,17 @@ class ReadoutBand {
 
     // Places the band in the window's twips: the axis texts in the row under the trace area
     // (whose bottom is at top) at its left and right ends, then the reading and the progress in
-    // rows below, from left to limit (the left edge of a button standing in the band), above
-    // bottom, each row text_height high.
-    void place(double left, double top, double right, double limit, double bottom, double text_height);
+    // rows below, above bottom, each row text_height high; beside the button that stands in the
+    // band from button->first to button->second, when there is one.
+    void place(double left, double top, double right, double bottom, double text_height,
+               std::optional<std::pair<double, double>> button);
 
     void show_axis(const QString& first, const QString& last);
     void hide_axis();
     void show_reading(const QString& text);
     void hide_reading();
+    // The reading shown, on one line; empty when none is.
+    QString reading() const { return ReadingLbl->isHidden() ? QString() : reading_; }
 
     // The clock that times a block, in seconds; the steady clock unless a test gives another.
     using Clock = std::function<double()>;
@@ -45,6 +50,7 @@ class ReadoutBand {
     QLabel* ProgressLbl;
 
   private:
+    QString reading_;
     Clock clock_;
     bool started_ = false;
     bool waits_for_trigger_ = false;

@@ -74,8 +74,7 @@ void write_trace_files(int16_t& append) {
     // Kept from block to block so that a run does not allocate for every file.
     static std::vector<char> buffer;
     const bool appending = append == global::flag_true;
-    // The block has num_points + 1 lines. The count is wide: a 16-bit counter would stop
-    // blocks above 32767 points from being written at all.
+    // The block has num_points + 1 lines, counted in 64 bits so that any block size is written.
     const size_t lines = global::num_points < 0 ? 0 : static_cast<size_t>(global::num_points) + 1;
     for (int t = 0; t <= 3; ++t) {
         const std::string& name = global::trace_file[t];

@@ -16,14 +16,10 @@
 // that a run without a screen reader can follow what the band shows.
 Q_LOGGING_CATEGORY(readout_log, "k7720.readout", QtWarningMsg)
 
-namespace {
-
-QString x_text(int32_t sample) {
-    const double step = xaxis::step(global::domain, global::span, global::num_points);
+QString MainFrm::x_text(int32_t sample) const {
+    const double step = xaxis::step(global::domain, shown_span, global::num_points);
     return QString::fromStdString(xaxis::text(sample * step, global::domain));
 }
-
-}  // namespace
 
 void MainFrm::plot_slot(int i, int t, int32_t npts) {
     const std::span<const float> xs(global::x_values);
@@ -69,7 +65,7 @@ void MainFrm::point_at(int i, QPointF pos) {
                              .arg(QString::fromStdString(numtext::text(global::trace_channel[t])),
                                   global::domain == 1 ? QStringLiteral("f") : QStringLiteral("t"), x_text(k),
                                   QString::fromStdString(numtext::text(data[static_cast<size_t>(k)])));
-    if (text != band->ReadingLbl->text() || band->ReadingLbl->isHidden()) {
+    if (text != band->reading()) {
         band->show_reading(text);
         qCInfo(readout_log).noquote() << text;
     }

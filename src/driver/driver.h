@@ -4,7 +4,9 @@
 // goes through driver::calls; the call sites do not change with the driver.
 #pragma once
 
-#include <cstdio>
+#ifndef K7720_DRIVER_SEAM
+#error "driver.h is for sources compiled with K7720_DRIVER_SEAM (the panel's)"
+#endif
 
 #include "ost7720.h"
 #include "ost7720_functions.h"

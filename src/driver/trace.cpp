@@ -2,6 +2,7 @@
 // write one flushed line per call, so that a crash or an ended program leaves every call made
 // before it on file. With no file the calls go straight to the driver and cost nothing more.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <type_traits>

@@ -26,6 +26,7 @@ void copy_trace(int from, int to, int32_t n) {
     std::copy_n(src.begin(), n, trace_data(to).begin());
     trace_range[to] = trace_range[from];
     trace_has_data[to] = trace_has_data[from];
+    trace_data_channel[to] = trace_data_channel[from];
 }
 
 }  // namespace
@@ -66,6 +67,7 @@ void read_block() {
             status = ost7720_getRange(session, trace_channel[t], &range);
             driver_ok("ost7720_getRange");
             trace_range[t] = range;
+            trace_data_channel[t] = id;
         }
     }
 

@@ -80,6 +80,7 @@ void MainFrm::MainTimer_Timer() {
             return;
         }
         read_block();
+        shown_span = global::span;
         trace_update();
         if (single_block == flag_true) {
             stop_measurement();

@@ -38,7 +38,7 @@ DispFrm::DispFrm() : Form(QStringLiteral("Display Controls")) {
         box->setInsertPolicy(QComboBox::NoInsert);
         // Choices are compared letter case included, so completion must not turn "off" into "OFF".
         box->completer()->setCaseSensitivity(Qt::CaseSensitive);
-        // Designed wide enough for "OFF" and a four-digit channel beside the drop-down arrow.
+        // Wide enough for "OFF" and a four-digit channel beside the drop-down arrow.
         box->setMinimumContentsLength(5);
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->resize(box->sizeHint());

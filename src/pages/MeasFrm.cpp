@@ -34,7 +34,7 @@ MeasFrm::MeasFrm() : Form(QStringLiteral("Measurement Control")) {
     DomFrm = frame("Domain");
     FreqBtn = option(DomFrm, "Frequency");
     TimeBtn = option(DomFrm, "Time");
-    // Designed left of the domain buttons; the layout keeps it.
+    // The domain buttons' left, which the layout keeps.
     twips::set_left(FreqBtn, 240);
     twips::set_left(TimeBtn, 240);
     SpanFrame = frame("Freq Span");
@@ -177,7 +177,7 @@ void MeasFrm::Form_Resize() {
     for (QRadioButton* option :
          {SingleBtn, RepeatBtn, BlockBtn, ContBtn, AutoBtn, ManualBtn, InputBtn, SourceBtn})
         twips::set_left(option, 90);
-    // The domain buttons keep their designed left.
+    // The domain buttons keep their left.
     const double dom_h = twips::height(DomFrm);
     place(TimeBtn, dom_h / 3);
     place(FreqBtn, 2 * dom_h / 3);

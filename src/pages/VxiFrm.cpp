@@ -34,7 +34,7 @@ double row_divisor(int32_t module_count, double inner_height, double ok_top, dou
     return inner_height / (row_pixels * twips_per_pixel);
 }
 
-// Sets a display box to its designed width, or wider when the style's frame and margins would
+// Sets a display box to its layout width, or wider when the style's frame and margins would
 // otherwise cut its text.
 void fit_width(QLineEdit* box, double designed_twips) {
     twips::set_width(box, designed_twips);
@@ -92,7 +92,7 @@ void VxiFrm::Form_Load() {
     const bool first = LALbl.empty();
     while (LALbl.size() < rows) {
         const auto index = static_cast<int16_t>(LALbl.size());
-        // The address column keeps its designed width: the head's caption, or a logical address
+        // The address column keeps its layout width: the head's caption, or a logical address
         // (at most three digits) in a row, which must stay clear of the check box half a column on.
         LALbl.push_back(label("Label1"));
         twips::set_width(LALbl.back(), index == 0 ? TextWidth(QStringLiteral("Address")) + 100
@@ -121,7 +121,7 @@ void VxiFrm::Form_Load() {
     SrcLbl[0]->setText(QStringLiteral("Sources"));
     TachLbl[0]->setText(QStringLiteral("Tachs"));
     MemLbl[0]->setText(QStringLiteral("Memory"));
-    // The heads are sized to their captions; the designed sizes were for other texts.
+    // The heads are sized to their captions, whatever the style's font.
     for (QLabel* head : {InpLbl[0], SrcLbl[0], TachLbl[0], MemLbl[0]}) {
         head->adjustSize();
         head->show();

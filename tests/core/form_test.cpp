@@ -1,6 +1,4 @@
 // Window geometry in twips and the page switch.
-#include <gtest/gtest.h>
-
 #include "core/Form.h"
 #include "core/windows.h"
 #include "panel_fixture.h"
@@ -13,39 +11,22 @@ class CountingForm : public Form {
     void Form_Resize() override { ++layouts; }
     int layouts = 0;
 };
-
 class PageA : public CountingForm {};
 class PageB : public CountingForm {};
 
 class FormTest : public PanelTest {};
 
-TEST_F(FormTest, TwipsRoundToWholePixelsAndNonsenseDoesNotOverflow) {
-    PageA& f = forms::get<PageA>();
-    ASSERT_DOUBLE_EQ(f.twips_per_pixel_x(), 15.0);
-    f.setWidth(6945 + 7);  // 463.47 px -> 463
-    f.setHeight(8670);
-    f.setLeft(1500);
-    f.setTop(-300);
-    EXPECT_DOUBLE_EQ(f.Width(), 6945.0);
-    EXPECT_DOUBLE_EQ(f.ScaleHeight(), 8670.0);
-    EXPECT_DOUBLE_EQ(f.Left(), 1500.0);
-    EXPECT_DOUBLE_EQ(f.Top(), -300.0);
-
-    f.setWidth(1e300);
-    f.setHeight(-1e300);
-    f.setLeft(std::numeric_limits<double>::quiet_NaN());
-    EXPECT_GE(f.width(), 1);
-    EXPECT_GE(f.height(), 1);
-}
-
-TEST_F(FormTest, SwitchPageHandsOverPlaceAndLaysTheTargetOutOnce) {
+TEST_F(FormTest, TwipsRoundToWholePixelsAndSwitchPageHandsOverPlaceAndLaysTheTargetOutOnce) {
     PageA& a = forms::get<PageA>();
     PageB& b = forms::get<PageB>();
     EXPECT_EQ(&forms::get<PageA>(), &a);  // one instance per window
-    a.setLeft(1500);
-    a.setTop(1200);
-    a.setWidth(6000);
+    ASSERT_DOUBLE_EQ(a.twips_per_pixel_x(), 15.0);
+    a.setWidth(6945 + 7);  // 463.47 px -> 463
     a.setHeight(4500);
+    a.setLeft(1500);
+    a.setTop(-300);
+    EXPECT_EQ(std::vector<double>({a.Width(), a.ScaleHeight(), a.Left(), a.Top()}),
+              std::vector<double>({6945, 4500, 1500, -300}));
     a.show();
     const int before = b.layouts;
     switch_page(a, b);
@@ -53,16 +34,17 @@ TEST_F(FormTest, SwitchPageHandsOverPlaceAndLaysTheTargetOutOnce) {
     EXPECT_TRUE(b.isVisible() && b.isEnabled());
     EXPECT_FALSE(a.isVisible() || a.isEnabled());
     EXPECT_EQ(b.frameGeometry(), a.frameGeometry());
-
     // The user moves and resizes the page; going back brings the first window to the new place.
     b.setLeft(3000);
     b.setWidth(7500);
     switch_page(b, a);
-    EXPECT_DOUBLE_EQ(a.Left(), 3000.0);
-    EXPECT_DOUBLE_EQ(a.Width(), 7500.0);
-    EXPECT_DOUBLE_EQ(a.Top(), 1200.0);
-    EXPECT_TRUE(a.isVisible());
-    EXPECT_FALSE(b.isVisible());
+    EXPECT_EQ(std::vector<double>({a.Left(), a.Width(), a.Top()}), std::vector<double>({3000, 7500, -300}));
+    // Nonsense does not overflow.
+    a.setWidth(1e300);
+    a.setHeight(-1e300);
+    a.setLeft(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_GE(a.width(), 1);
+    EXPECT_GE(a.height(), 1);
 }
 
 }  // namespace

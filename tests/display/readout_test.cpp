@@ -24,7 +24,7 @@ TEST_F(ReadoutTest, AxisNamesTheFirstAndLastSampleOfEachDomainSpanAndBlockSize) 
         {0, 20000, 2, "0 s", "19.53 us"},       // 1 / 51200 s
     };
     for (const Case& c : cases) {
-        global::span = c.span;
+        forms::get<MainFrm>().shown_span = c.span;
         MainFrm& main = show_block(c.n, 64, c.domain);
         EXPECT_EQ(main.band->AxisFirstLbl->text(), c.first) << c.n << " " << c.span;
         EXPECT_EQ(main.band->AxisLastLbl->text(), c.last) << c.n << " " << c.span;
@@ -97,6 +97,10 @@ TEST_F(ProgressTest, LongBlockShowsElapsedOfExpectedTimeUntilItIsRead) {
     tick(327.68 - 12);  // the block is read; the next one starts
     EXPECT_EQ(global::trace_has_data[0], global::flag_true);
     EXPECT_EQ(words(), "0 s of 327 s");
+    // The axis places the block by the span it was taken at, not one set since.
+    global::span = 20000;
+    main().trace_update();
+    EXPECT_EQ(main().band->AxisLastLbl->text(), "327.7 s");
     tick(5);
     EXPECT_EQ(words(), "5 s of 327 s");
     QTest::mouseClick(main().GoBtn, Qt::LeftButton);  // Stop

@@ -27,6 +27,7 @@ class ShownBlockTest : public PanelTest {
         global::trace_channel = {1, 0, 0, 0, 0};
         global::trace_range[0] = 1;
         global::trace_has_data[0] = global::flag_true;
+        global::trace_data_channel[0] = 1;
         main.trace_update();
         return main;
     }
@@ -45,8 +46,5 @@ class ShownBlockTest : public PanelTest {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(pic(), &e);
     }
-    static QString reading() {
-        const QLabel* l = forms::get<MainFrm>().band->ReadingLbl;
-        return l->isHidden() ? QString() : l->text();
-    }
+    static QString reading() { return forms::get<MainFrm>().band->reading(); }
 };

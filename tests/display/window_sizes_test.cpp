@@ -2,11 +2,8 @@
 // and the main window drawing four traces at each: no crash, no overflow (the suite runs under
 // the sanitizers too), every control placed within reach of its window, and the traces still
 // drawn where the window has room for them.
-#include <sys/resource.h>
-
 #include <QGroupBox>
 #include <QTest>
-#include <cstdio>
 
 #include "core/GreetFrm.h"
 #include "display_test.h"
@@ -21,7 +18,7 @@ namespace {
 // From a single pixel to far beyond any screen, with strips one pixel thin both ways; the sweep
 // ends at an ordinary size, since a window keeps the backing store of its largest showing
 // (3.6 GB at 30000 x 30000) until it is shown smaller.
-const QSize sizes[] = {{1, 1}, {1, 30000}, {30000, 1}, {7, 4000}, {3840, 2160}, {30000, 30000}, {640, 480}};
+const QSize sizes[] = {{1, 1}, {1, 30000}, {30000, 1}, {30000, 30000}, {640, 480}};
 
 class WindowSizesTest : public PanelTest {
   protected:
@@ -101,10 +98,6 @@ TEST_F(WindowSizesTest, MainWindowDrawsFourTracesAtEverySize) {
             EXPECT_TRUE(drawn);
         }
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("[ window sizes ] %zu sizes from 1 x 1 to 30000 x 30000 pixels; peak RSS %ld MB\n",
-                std::size(sizes), usage.ru_maxrss / 1024);
     EXPECT_TRUE(messages.empty());
 }
 

@@ -1,8 +1,7 @@
 # shellcheck shell=bash disable=SC2034  # sets variables for the scripts that source it
-# Helpers of the end-to-end runs: an X server of the run's own, the panel under it, clicks at places
-# relative to a window, screenshots and the simulator's call trace. A script calls e2e_init with the
-# panel's path first; everything it starts is ended on exit. Places in a window are fractions of its
-# size (awk expressions) plus pixels, as the panel's layout computes them, so they hold on any screen.
+# End-to-end helpers: an X server of the run's own, the panel under it, clicks at places in a window
+# (fractions of its size as awk expressions, plus pixels, as the layout computes them, so they hold on
+# any screen), screenshots and the call trace. Scripts call e2e_init first; all it starts ends on exit.
 set -euo pipefail
 
 E2E_SCREEN_W=${E2E_SCREEN_W:-1280}
@@ -37,8 +36,8 @@ e2e_cleanup() {
     done
 }
 
-# e2e_init PANEL: checks the tools and the executable, makes the run's folder and starts an X
-# server of the run's own, on a display number it picks itself, so that parallel runs never share one.
+# e2e_init PANEL: checks tools and executable, makes the run's folder, starts an X server on a
+# display number it picks itself, so parallel runs never share one.
 e2e_init() {
     e2e_require Xvfb xdotool
     PANEL=${1:-}
@@ -67,8 +66,7 @@ e2e_wait() {
     done
 }
 
-# e2e_start_panel [NAME=VALUE...]: starts the panel in the run's folder (relative file names land
-# there) with these variables added to the environment; the call trace goes to $TRACE.
+# e2e_start_panel [NAME=VALUE...]: the panel in the run's folder with these variables; trace in $TRACE.
 e2e_start_panel() {
     TRACE="$E2E_DIR/calls.txt"
     : >"$TRACE"
@@ -92,17 +90,11 @@ e2e_windows_are() { [ "$(e2e_window_count "$2")" -eq "$1" ]; }  # N TITLE
 e2e_one_window() { e2e_windows_are 1 "$1"; }
 
 # e2e_wait_window TITLE: waits until exactly one visible window has this title; sets WIN to it.
-e2e_wait_window() {
-    e2e_wait "$E2E_TIMEOUT" "the window \"$1\"" e2e_one_window "$1"
-    WIN=$(e2e_windows "$1")
-}
+e2e_wait_window() { e2e_wait "$E2E_TIMEOUT" "the window \"$1\"" e2e_one_window "$1" && WIN=$(e2e_windows "$1"); }
 
-# Waits for the main window after start-up: the session is open (its four channel groups are in
-# the trace) and only one window with the panel's title is left, the splash having gone.
-e2e_wait_main() {
-    e2e_wait "$E2E_TIMEOUT" "the start-up to open the session" e2e_started
-    e2e_wait_window "$APP_TITLE" && MAIN=$WIN
-}
+# The main window after start-up: the session's four channel groups are in the trace and one window
+# with the panel's title is left, the splash having gone.
+e2e_wait_main() { e2e_wait "$E2E_TIMEOUT" "the start-up to open the session" e2e_started && e2e_wait_window "$APP_TITLE" && MAIN=$WIN; }
 
 e2e_started() {
     e2e_panel_alive || e2e_fail "the panel ended during start-up: $(cat "$E2E_DIR/panel.log")"
@@ -121,8 +113,8 @@ e2e_back_to_main() {
     e2e_wait_window "$APP_TITLE" && MAIN=$WIN
 }
 
-# e2e_wait_dialog MAIN: waits for a message box (a second window with the panel's title over the
-# main window, or the only one during start-up: pass ""); sets DIALOG.
+# e2e_wait_dialog MAIN: waits for a message box (another window with the panel's title; during
+# start-up pass ""); sets DIALOG.
 e2e_wait_dialog() {
     e2e_wait "$E2E_TIMEOUT" "a message box" e2e_dialog_shown "$1"
     DIALOG=$(e2e_windows "$APP_TITLE" | grep -vx "${1:-none}" | tail -n 1)
@@ -137,21 +129,15 @@ e2e_geometry() {
     GX=$X GY=$Y GW=$WIDTH GH=$HEIGHT
 }
 
-# e2e_at WID FX FY [DX DY]: sets PX PY to the screen point at fractions FX, FY of the window's
-# width and height, moved by DX, DY pixels.
-e2e_at() {
-    e2e_geometry "$1"
-    PX=$(e2e_int "$GX + $GW * ($2) + (${4:-0})")
-    PY=$(e2e_int "$GY + $GH * ($3) + (${5:-0})")
-}
+# e2e_at WID FX FY [DX DY]: sets PX PY to fractions FX, FY of the window, moved by DX, DY pixels.
+e2e_at() { e2e_geometry "$1" && PX=$(e2e_int "$GX + $GW * ($2) + (${4:-0})") && PY=$(e2e_int "$GY + $GH * ($3) + (${5:-0})"); }
 
 e2e_click() { e2e_at "$@" && xdotool mousemove "$PX" "$PY" click 1; }  # WID FX FY [DX DY]
 
 # e2e_type WID FX FY DX DY TEXT: clicks into a text box, selects what it holds and types TEXT over it.
 e2e_type() { e2e_click "$1" "$2" "$3" "$4" "$5" && xdotool key ctrl+a && xdotool type --delay 5 -- "$6"; }
 
-# e2e_key WID KEY...: keys to a window, with the pointer over it (no window manager: the
-# keyboard follows the pointer) and the input focus set to it.
+# e2e_key WID KEY...: keys to a window, the pointer over it (no window manager) and the focus on it.
 e2e_key() {
     e2e_at "$1" 0.5 0.5 && xdotool mousemove "$PX" "$PY"
     xdotool windowfocus "$1" 2>/dev/null || true
@@ -160,9 +146,8 @@ e2e_key() {
 
 e2e_shot() { import -window "$1" "$2"; }  # WID FILE: the window's pixels as PNG
 
-# The main window's buttons: the column is centred at 0.9 of the width, button k (1..5) 0.05 high
-# with its top at 0.07 k; Go and Exit are 0.15 wide and 0.145 high at the bottom, Go 50 twips from
-# the left edge, Exit 0.18 of the width from the right edge.
+# The main window's buttons: a column centred at 0.9 of the width, button k (1..5) 0.05 high at
+# 0.07 k; Go and Exit 0.15 wide and 0.145 high at the bottom, Go at the left, Exit 0.18 from the right.
 main_button() {
     local k
     case $1 in
@@ -174,15 +159,13 @@ main_button() {
     if [ -n "${k:-}" ]; then e2e_click "$MAIN" 0.9 "0.07 * $k + 0.025"; fi
 }
 
-# OK and Cancel of every page: an eighth of the width wide, a fifteenth of the height high, OK's
-# left at a sixteenth of the width, Cancel 1.5 widths further; their top 1.5 heights and 400
-# twips above the bottom.
+# OK and Cancel of every page: 1/8 wide, 1/15 high, OK at 1/16 of the width, Cancel 1.5 widths
+# further; their top 1.5 heights and 400 twips above the bottom.
 page_ok() { e2e_click "$PAGE" 0.125 0.9333 0 -27; }
 page_cancel() { e2e_click "$PAGE" 0.3125 0.9333 0 -27; }
 
-# The measurement page's option buttons: frames at a tenth of the width, the "Meas " frame 2/14
-# high from 1/14, "Mode" the same from 4/14, "Trigger" 4/14 high from 7/14; each button's text
-# starts some 25 pixels into its frame.
+# The measurement page's options: frames at 1/10 of the width, "Meas " 2/14 high from 1/14, "Mode"
+# from 4/14, "Trigger" 4/14 high from 7/14; a button's text some 25 pixels into its frame.
 meas_option() {
     local y
     case $1 in
@@ -194,22 +177,14 @@ meas_option() {
 }
 
 # Repeat chosen on the Measurement page, then OK.
-e2e_choose_repeat() {
-    main_button Meas
-    e2e_wait_page "Measurement Control"
-    meas_option Repeat
-    page_ok
-    e2e_back_to_main "Measurement Control"
-}
+e2e_choose_repeat() { main_button Meas && e2e_wait_page "Measurement Control" && meas_option Repeat && page_ok && e2e_back_to_main "Measurement Control"; }
 
-# The Display page: trace row i (0..3) at (i + 2) / 7 of the height; the channel box at 3/8 and
-# the file box at 5/8 of the width. ROW TEXT.
+# The Display page, ROW TEXT: row i (0..3) at (i + 2) / 7 of the height; channel box at 3/8, file at 5/8.
 disp_channel() { e2e_type "$PAGE" 0.375 "($1 + 2) / 7" 20 11 "$2"; }
 disp_file() { e2e_type "$PAGE" 0.625 "($1 + 2) / 7" 40 10 "$2"; }
 
-# The Input and Source pages place their fields on a grid: place i (0..15) has its top at
-# (1 + 2 (i mod 8)) / 18 of the height and its left at 2/12 of the width for places 0..7, 7/12
-# for 8..15; the check box of place 0 at 1.5/12. PLACE TEXT.
+# The Input and Source pages' grid, PLACE TEXT: place i (0..15) at (1 + 2 (i mod 8)) / 18 of the
+# height and 2/12 of the width for 0..7, 7/12 for 8..15; the check box of place 0 at 1.5/12.
 grid_field() { e2e_type "$PAGE" "($1 < 8 ? 2 : 7) / 12" "(1 + 2 * ($1 % 8)) / 18" 20 10 "$2"; }
 grid_check_box() { e2e_click "$PAGE" 0.125 0.0556 7 8; }
 
@@ -225,9 +200,8 @@ e2e_reads_reach() { [ "$(e2e_reads "$1")" -ge "$2" ]; }              # CHANNEL N
 # The call that resets the measurement: the end of every run.
 E2E_RESET='^ost7720_resetMeasure\([0-9]+, [0-9]+\) -> 0$'
 
-# Stops a repeat run with Go, captioned Stop while it runs. While a block is read the button
-# shows "Reading" and is disabled, so a click then is lost, for a user as for this script: when
-# the poll has run twice since the click and the measurement was not reset, click again.
+# Stops a repeat run with Go (captioned Stop). A click while a block is read ("Reading", disabled)
+# is lost, for a user too: when the poll ran twice since and nothing was reset, click again.
 e2e_stop_run() {
     local before tries
     for tries in 1 2 3 4 5; do

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Go in Repeat draws a moving trace: Repeat chosen on the Measurement page by clicks, Go, then
-# two screenshots some blocks apart differ inside the trace area and nowhere else; Stop resets the
-# measurement and the blocks stop.
+# Go in Repeat draws a moving trace: two screenshots some blocks apart differ inside the trace area
+# and nowhere else; Stop resets the measurement and the blocks stop.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -24,10 +23,9 @@ e2e_shot "$MAIN" "$E2E_DIR/first.png"
 e2e_wait "$E2E_TIMEOUT" "two more blocks" e2e_reads_reach 1 $(($(e2e_reads 1) + 2))
 e2e_shot "$MAIN" "$E2E_DIR/second.png"
 
-# Pixels that differ between the pictures inside FX FY FW FH of the window (the whole window
-# without), with a pixel of margin for the pictures' edges. The trace area is 70% of the width
-# from 10% and 70% of the height from 1%; the Go button, which shows "Reading" while a block is
-# read, is looked at apart from the rest.
+# Pixels that differ inside FX FY FW FH of the window (the whole window without), a pixel of margin
+# round. The trace area is 70% of the width from 10% and 70% of the height from 1%; the Go button
+# ("Reading" while a block is read) is counted apart.
 e2e_geometry "$MAIN"
 changed() {
     local crop=""
@@ -47,4 +45,3 @@ n=$(e2e_reads 1)
 sleep 0.5
 [ "$(e2e_reads 1)" -eq "$n" ] || e2e_fail "blocks were still read after Stop"
 e2e_panel_alive || e2e_fail "the panel ended"
-e2e_note "Stop reset the measurement; no block read after it"

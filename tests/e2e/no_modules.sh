@@ -6,8 +6,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 e2e_start_panel OST7720_SIM_MODULES=
 
-# The splash and the message over it both carry the panel's title; the message is the one under
-# half the screen's width and a quarter of its height.
+# The splash and the message both carry the panel's title; the message is the small one.
 e2e_wait "$E2E_TIMEOUT" "the message over the splash" e2e_windows_are 2 "$APP_TITLE"
 box="" sizes=""
 for wid in $(e2e_windows "$APP_TITLE"); do
@@ -22,7 +21,6 @@ done
     e2e_fail "not one discovery call that reported an empty system: $(cat "$TRACE")"
 sleep 0.3
 e2e_panel_alive || e2e_fail "the panel ended before OK"
-e2e_note "the message is shown ($size)"
 
 e2e_key "$box" Return
 e2e_wait_exit

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Output files named on the Display page: a single block rewrites the file with one block, Repeat
-# appends block after block; every line is one quoted sample in the standard number text ended by
-# CR LF, and every block is 1024 samples and the closing element 0.
+# Output files named on the Display page: a single block rewrites the file, Repeat appends; every line
+# one quoted sample in the standard number text ended by CR LF, a block 1024 samples and element 0.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -18,8 +17,8 @@ disp_file 1 "$file2"
 page_ok
 e2e_back_to_main "Display Controls"
 
-# FILE BLOCKS: the file holds exactly these blocks of the default measurement, each 1024 samples
-# of the 1 V sine (20 periods, within the 2 V range) and the closing element 0: 1025 lines a block.
+# FILE BLOCKS: exactly these blocks of 1024 samples of the 1 V sine (20 periods, within the 2 V
+# range) and the closing element 0.
 check_blocks() {
     local report
     report=$(awk -v blocks="$2" '
@@ -53,7 +52,6 @@ for run in 1 2; do
     [ "$(e2e_reads 1) $(e2e_reads 2)" = "$run $run" ] || e2e_fail "a single block did not read channels 1 and 2 once each"
     check_blocks "$file1" 1
     check_blocks "$E2E_DIR/$file2" 1
-    e2e_note "single block $run: both files hold one block of 1025 lines"
 done
 
 # Repeat appends to the block there: the files end with one more block than were read.

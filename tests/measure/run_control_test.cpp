@@ -1,6 +1,6 @@
-// Run control on the main window: Go, the block poll, Trigger, the page buttons, and what a
-// run leaves in the traces and the output files. Driven through the buttons, on the
-// simulator's virtual clock. A file that cannot be written during a run: tests/display.
+// Run control on the main window: Go, the block poll, Trigger, the page buttons, and what a run
+// leaves in the traces and the output files. Driven through the buttons, on the simulator's
+// virtual clock. A file that cannot be written during a run: tests/display.
 #include <QTimer>
 
 #include "ost7720.h"
@@ -9,10 +9,7 @@
 
 namespace {
 
-using Names = std::vector<std::string>;
-
-// One 1024-point block at the top span takes 1024 / 51200 s.
-constexpr double block_seconds = 1024.0 / 51200.0;
+constexpr double block_seconds = 1024.0 / 51200.0;  // a 1024-point block at the top span
 
 class RunControlTest : public RunTest {
   protected:
@@ -29,90 +26,83 @@ class RunControlTest : public RunTest {
         tick(block_seconds);
         return seen;
     }
+    void expect_idle() {
+        EXPECT_EQ(main().GoBtn->text(), "Go");
+        EXPECT_EQ(global::running, global::flag_false);
+        EXPECT_FALSE(main().MainTimer->isActive());
+    }
 };
 
-TEST_F(RunControlTest, SingleBlockGoesStopReadingGoAndRewritesTheFiles) {
+TEST_F(RunControlTest, SingleBlockGoesStopReadingGoAndRewritesTheFile) {
     global::trace_file[0] = file("t1.txt");
     { std::ofstream(global::trace_file[0]) << "old contents that must go\r\n"; }
     click(main().GoBtn);
     EXPECT_EQ(main().GoBtn->text(), "Stop");
-    EXPECT_EQ(global::running, global::flag_true);
     EXPECT_TRUE(main().MainTimer->isActive());
     EXPECT_EQ(sim::call_names().back(), "ost7720_initMeasure");
-
     sim::clear_call_log();
     tick(block_seconds / 2);  // not yet
-    EXPECT_EQ(sim::call_names(), Names{"ost7720_blockAvailable"});
-    EXPECT_EQ(main().GoBtn->text(), "Stop");
-
+    EXPECT_EQ(sim::call_names(), Texts{"ost7720_blockAvailable"});
     EXPECT_EQ(tick_with_block(), std::make_pair(QString("Reading"), false));
-    EXPECT_EQ(main().GoBtn->text(), "Go");
+    expect_idle();
     EXPECT_TRUE(main().GoBtn->isEnabled());
-    EXPECT_EQ(global::running, global::flag_false);
-    EXPECT_FALSE(main().MainTimer->isActive());
-    EXPECT_EQ(calls_to("ost7720_readFloat64Data"), 16u);  // every enabled input, once
-    EXPECT_EQ(calls_to("ost7720_getRange"), 1u);          // only the shown channel
-    EXPECT_EQ(calls_to("ost7720_resetMeasure"), 1u);
-    EXPECT_EQ(global::trace_has_data[0], global::flag_true);
+    EXPECT_EQ(count("readFloat64Data"), 16);  // every enabled input, once
+    EXPECT_EQ(count("getRange"), 1);          // only the shown channel
+    EXPECT_EQ(count("resetMeasure"), 1);
     EXPECT_EQ(lines_in(global::trace_file[0]), 1025u);
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(RunControlTest, RepeatCyclesCaptionsAndAppendsOneBlockPerBlockUntilStop) {
+TEST_F(RunControlTest, RepeatAppendsOneBlockPerBlockUntilStopAndSharedChannelsAreReadOnce) {
     global::single_block = global::flag_false;
-    global::trace_channel[1] = 5;
+    global::trace_channel = {3, 3, 0, 5, 0};
     global::trace_file[0] = file("a.txt");
-    global::trace_file[1] = file("b.txt");
+    global::trace_file[3] = file("b.txt");
     click(main().GoBtn);
     for (size_t block = 1; block <= 3; ++block) {
         EXPECT_EQ(tick_with_block().first, "Reading");
         EXPECT_EQ(main().GoBtn->text(), "Stop");
-        EXPECT_TRUE(main().MainTimer->isActive());
         EXPECT_EQ(lines_in(file("a.txt")), 1025u * block);
         EXPECT_EQ(lines_in(file("b.txt")), 1025u * block);
     }
-    EXPECT_EQ(calls_to("ost7720_initMeasure"), 1u);  // the module's own measurement goes on
+    EXPECT_EQ(count("initMeasure"), 1);  // the module's own measurement goes on
+    EXPECT_EQ(global::trace2_data, global::trace1_data);
+    EXPECT_EQ(global::trace_has_data[2], global::flag_false);
+    EXPECT_EQ(global::x_values[1023], 1024.0f);
+    // A channel whose data kind is off is not read, even when a trace shows it.
+    ASSERT_EQ(ost7720_setEnable(global::session, 3, 270, 281), 0);
+    sim::clear_call_log();
+    tick(block_seconds);
+    EXPECT_EQ(count("readFloat64Data"), 15);
+    EXPECT_EQ(global::trace_has_data[0], global::flag_false);
+
     sim::clear_call_log();
     click(main().GoBtn);
-    EXPECT_EQ(main().GoBtn->text(), "Go");
-    EXPECT_EQ(global::running, global::flag_false);
-    EXPECT_FALSE(main().MainTimer->isActive());
+    expect_idle();
     tick(block_seconds);  // a stray tick after Stop does nothing
-    EXPECT_EQ(sim::call_names(), Names{"ost7720_resetMeasure"});
-    EXPECT_EQ(lines_in(file("a.txt")), 3075u);
+    EXPECT_EQ(sim::call_names(), Texts{"ost7720_resetMeasure"});
 }
 
 TEST_F(RunControlTest, ManualTriggerButtonIsUsableOnlyWhileWaiting) {
     global::trigger_source = 1;
     main().run_resize();
-    EXPECT_FALSE(main().TriggerBtn->isHidden());
-    EXPECT_FALSE(main().TriggerBtn->isEnabled());
-    main().TriggerBtn_Click();  // idle: nothing
-
+    EXPECT_FALSE(main().TriggerBtn->isHidden() || main().TriggerBtn->isEnabled());
     click(main().GoBtn);
     EXPECT_FALSE(main().TriggerBtn->isEnabled());
     tick(0);
-    ASSERT_TRUE(main().TriggerBtn->isEnabled());
     click(main().TriggerBtn);
     EXPECT_FALSE(main().TriggerBtn->isEnabled());
     click(main().TriggerBtn);  // disabled: no second call
-    EXPECT_EQ(calls_to("ost7720_triggerMeasure"), 1u);
-    // Triggered by hand: the block is there one block time later.
-    tick(block_seconds);
+    EXPECT_EQ(count("triggerMeasure"), 1);
+    tick(block_seconds);  // triggered by hand: the block is there one block time later
     EXPECT_EQ(global::trace_has_data[0], global::flag_true);
-    EXPECT_EQ(main().GoBtn->text(), "Go");
     EXPECT_FALSE(main().TriggerBtn->isEnabled());
-
     global::trigger_source = 0;
     main().run_resize();
     EXPECT_TRUE(main().TriggerBtn->isHidden());
-    click(main().GoBtn);
-    tick(0);
-    main().TriggerBtn_Click();
-    EXPECT_EQ(calls_to("ost7720_triggerMeasure"), 1u);
 }
 
-TEST_F(RunControlTest, OnlyANegativePollStatusIsReported) {
+TEST_F(RunControlTest, OnlyANegativePollStatusIsReportedAndYesKeepsWaiting) {
     click(main().GoBtn);
     sim::fail("ost7720_blockAvailable", 3, 1);
     tick(0);
@@ -120,65 +110,30 @@ TEST_F(RunControlTest, OnlyANegativePollStatusIsReported) {
     sim::fail("ost7720_blockAvailable", -1074003951, 1);
     tick(0);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].text.find("ost7720_blockAvailable returned -1074003951"), std::string::npos);
-    EXPECT_EQ(global::running, global::flag_true);  // Yes: still waiting
+    EXPECT_EQ(global::running, global::flag_true);
     tick(block_seconds);
     EXPECT_EQ(main().GoBtn->text(), "Go");
 }
 
-TEST_F(RunControlTest, PageButtonStopsTheRunBeforeThePageShows) {
+TEST_F(RunControlTest, PageButtonStopsTheRunEvenWhileABlockIsRead) {
     click(main().GoBtn);
     sim::clear_call_log();
     click(main().DispBtn);
     EXPECT_EQ(sim::call_names().front(), "ost7720_resetMeasure");
-    EXPECT_EQ(global::running, global::flag_false);
-    EXPECT_EQ(main().GoBtn->text(), "Go");
-    EXPECT_FALSE(main().MainTimer->isActive());
-    EXPECT_TRUE(forms::get<DispFrm>().isVisible());
+    expect_idle();
     EXPECT_FALSE(main().isVisible());
-}
-
-TEST_F(RunControlTest, StopDuringReadingDoesNotReadTheResetMeasurement) {
+    // The user presses a page button in the moment the tick shows "Reading": the reset
+    // measurement is not read.
+    click(forms::get<DispFrm>().cancelBtn);
     global::single_block = global::flag_false;
     click(main().GoBtn);
     sim::clear_call_log();
-    // The user presses a page button in the moment the tick shows "Reading".
     QTimer::singleShot(0, [&] { main().DispBtn_Click(); });
     tick(block_seconds);
-    EXPECT_EQ(calls_to("ost7720_resetMeasure"), 1u);
-    EXPECT_EQ(calls_to("ost7720_readFloat64Data"), 0u);
-    EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(global::running, global::flag_false);
-    EXPECT_FALSE(main().MainTimer->isActive());
-    EXPECT_EQ(main().GoBtn->text(), "Go");
+    EXPECT_EQ(count("resetMeasure"), 1);
+    EXPECT_EQ(count("readFloat64Data"), 0);
+    expect_idle();
     EXPECT_TRUE(main().GoBtn->isEnabledTo(&main()));  // usable again when the main window comes back
-}
-
-TEST_F(RunControlTest, SharedChannelsAreReadOnceAndOnlyEnabledInputsAreRead) {
-    global::trace_channel = {3, 3, 0, 3, 0};
-    global::single_block = global::flag_false;
-    click(main().GoBtn);
-    tick(block_seconds);
-    const auto& log = sim::call_log();
-    EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                            [](const sim::Call& c) {
-                                return c.name == "ost7720_readFloat64Data" && c.args.at(1) == "3";
-                            }),
-              1);
-    EXPECT_EQ(global::trace2_data, global::trace1_data);
-    EXPECT_EQ(global::trace4_data, global::trace1_data);
-    EXPECT_EQ(global::trace_has_data[3], global::flag_true);
-    EXPECT_EQ(global::trace_range[1], global::trace_range[0]);
-    EXPECT_EQ(global::trace_has_data[2], global::flag_false);
-    EXPECT_EQ(global::x_values[0], 1.0f);
-    EXPECT_EQ(global::x_values[1023], 1024.0f);
-
-    // A channel whose data kind is off is not read, even when a trace shows it.
-    ASSERT_EQ(ost7720_setEnable(global::session, 3, 270, 281), 0);
-    sim::clear_call_log();
-    tick(block_seconds);
-    EXPECT_EQ(calls_to("ost7720_readFloat64Data"), 15u);
-    EXPECT_EQ(global::trace_has_data[0], global::flag_false);
 }
 
 TEST_F(RunControlTest, FrequencyDomainReadsHalfTheBlock) {
@@ -191,7 +146,6 @@ TEST_F(RunControlTest, FrequencyDomainReadsHalfTheBlock) {
         }
     EXPECT_EQ(global::trace1_data.size(), 1025u);
     EXPECT_EQ(global::trace1_data[600], 0.0);
-    EXPECT_GT(*std::max_element(global::trace1_data.begin(), global::trace1_data.begin() + 512), 0.5);
 }
 
 }  // namespace

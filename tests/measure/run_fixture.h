@@ -34,18 +34,16 @@ class RunTest : public PanelTest {
         std::filesystem::create_directories(dir_);
     }
     std::string file(const std::string& name) const { return (dir_ / name).string(); }
-
     static MainFrm& main() { return forms::get<MainFrm>(); }
     // One timer tick after the clock moved on by this much.
     static void tick(double seconds) {
         sim::advance_clock(seconds);
         main().MainTimer_Timer();
     }
-
     std::filesystem::path dir_;
 };
 
-inline size_t calls_to(const std::string& name) {
+inline size_t calls_to(const std::string& name) {  // with its "ost7720_" prefix
     const auto& log = sim::call_log();
     return static_cast<size_t>(
         std::count_if(log.begin(), log.end(), [&](const sim::Call& c) { return c.name == name; }));

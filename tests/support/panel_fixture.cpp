@@ -26,22 +26,18 @@ void PanelTest::TearDown() {
 }
 
 void PanelTest::use_system(const std::vector<sim::ModuleConfig>& modules) {
+    using namespace global;
     sim::reset(modules);
-    global::set_defaults();
-    global::interface_name.clear();
-    global::module_count = 0;
-    global::module_address.clear();
-    global::module_inputs.clear();
-    global::module_sources.clear();
-    global::module_tachs.clear();
-    global::module_memory.clear();
-    global::module_use.clear();
-    global::num_inputs = global::num_sources = global::num_tachs = 0;
-    global::input_ids.assign(1, 0);
-    global::source_ids.assign(1, 0);
-    global::tach_ids.assign(1, 0);
-    global::all_ids.assign(1, 0);
-    global::driver_revision.clear();
+    set_defaults();
+    interface_name.clear();
+    driver_revision.clear();
+    module_count = num_inputs = num_sources = num_tachs = 0;
+    for (auto* list : {&module_address, &module_inputs, &module_sources, &module_tachs})
+        list->clear();
+    module_use.clear();
+    module_memory.clear();
+    for (auto* ids : {&input_ids, &source_ids, &tach_ids, &all_ids})
+        ids->assign(1, 0);
 }
 
 void PanelTest::type(QLineEdit* box, const char* text) {
