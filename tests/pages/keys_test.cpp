@@ -1,6 +1,4 @@
 // Keys: Tab follows each page's grid, Enter is OK, Esc and closing a page are Cancel, Alt opens pages.
-#include <gtest/gtest.h>
-
 #include <QRadioButton>
 #include <algorithm>
 #include <functional>
@@ -8,11 +6,6 @@
 #include <tuple>
 
 #include "page_fixture.h"
-#include "pages/DispFrm.h"
-#include "pages/InputFrm.h"
-#include "pages/MeasFrm.h"
-#include "pages/SrcFrm.h"
-#include "pages/VxiFrm.h"
 
 namespace {
 
