@@ -36,8 +36,8 @@ double row_divisor(int32_t module_count, double inner_height, double ok_top, dou
 
 // Sets a display box to its layout width, or wider when the style's frame and margins would
 // otherwise cut its text.
-void fit_width(QLineEdit* box, double designed_twips) {
-    twips::set_width(box, designed_twips);
+void fit_width(QLineEdit* box, double width_twips) {
+    twips::set_width(box, width_twips);
     const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
     const int needed = box->fontMetrics().horizontalAdvance(box->text()) + 2 * frame + 2 * 2 + 2;
     if (box->width() < needed)

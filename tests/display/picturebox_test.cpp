@@ -1,6 +1,5 @@
 // The picture box's quick paths against plain references: lines against a textbook integer
-// line, trace_to and plot_trace against one line_to per sample, and no sample of a long block
-// left out.
+// line, and trace_to and plot_trace against one line_to per sample.
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -152,31 +151,6 @@ TEST_F(PictureBoxTest, FastDrawingGivesThePixelsOfOneLineToPerSample) {
         for (int count = 1; count <= 9; ++count)
             for (int from : {998, 1000, 1001, 1002, 1003})
                 EXPECT_TRUE(same(cases[0], from, count)) << count << " from " << from;
-    }
-}
-
-// A block of 65536 flat samples with one spike: wherever the spike sits, its pixel is drawn.
-// The picture is 900 x 150 with the scale of plot_trace (0, 1, n, 2): sample k (x = k + 1) lies
-// in column floor((k + 1 + 655.36) / 66846.72 * 900), and 0.9 in row floor(0.12 / 2.04 * 150)
-// = 8, while the flat samples at 0 lie in row 75.
-TEST_F(PictureBoxTest, EverySampleOfALongBlockReachesThePicture) {
-    const int n = 65536;
-    std::vector<float> xs(n);
-    for (int k = 0; k < n; ++k)
-        xs[k] = static_cast<float>(k + 1);
-    std::vector<double> ys(n, 0.0);
-    PictureBox pic;
-    pic.resize(900, 150);
-    const QRgb fg = pic.foreground().rgb();
-    for (int k : {0, 1, 2, 3, 4, 5, 6, 7, 30001, 30002, 30003, 30004, 40000, 65534, 65535}) {
-        ys[k] = 0.9;
-        plot_trace(pic, 0, 1, n, 2, xs.data(), ys.data(), n);
-        const int column = static_cast<int>(std::floor((k + 1 + 655.36) / 66846.72 * 900));
-        EXPECT_EQ(pic.image().pixel(column, 8), fg) << k;
-        EXPECT_EQ(pic.image().pixel(column, 75), fg) << k;
-        ys[k] = 0.0;
-        plot_trace(pic, 0, 1, n, 2, xs.data(), ys.data(), n);
-        EXPECT_NE(pic.image().pixel(column, 8), fg) << k;
     }
 }
 

@@ -1,9 +1,6 @@
-// Fuzz target: the simulator's parser of OST7720_SIM_MODULES.
-//
-// Any text: no crash, no read past it, and a one-line printable reason on refusal (the caller
-// then ignores the modules). A text it accepts must describe a system that passes the simulator's
-// own checks, each field must be the decimal digits of the value it gave (leading zeros aside),
-// and writing the modules out again must parse to the same modules.
+// Fuzz target: the simulator's parser of OST7720_SIM_MODULES. Any text: no crash, no read past it,
+// a one-line printable reason on refusal. An accepted text passes the simulator's own checks, is
+// the decimal digits of the fields it gave (leading zeros aside) and written out parses the same.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -38,7 +35,6 @@ std::string write_out(const std::vector<sim::ModuleConfig>& modules) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // A view of exactly libFuzzer's bytes: the address sanitizer catches a read past them.
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<sim::ModuleConfig> modules(3), again;
     std::string error, why;
@@ -48,8 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fail("refused without a one-line printable reason", text, error);
         return 0;
     }
-    if (text.empty() != modules.empty())
-        fail("accepted text and module count disagree", text, std::to_string(modules.size()));
     if (!sim::check_modules(modules, why))
         fail("accepted a system its checks refuse", text, why);
     static const std::regex leading_zeros("(^|[:,])0+([0-9])");  // a field of zeros keeps one

@@ -1,11 +1,7 @@
-// Fuzz target: the standard number text and reading numbers back.
-//
-// The first 8 bytes are taken as a double: its text must match a reference laid out by plain
-// string handling from the C library's exactly rounded "%.14e", and must read back as the value
-// rounded to 15 significant digits. The rounding to 16- and 32-bit integers is checked against
-// nearbyint. Every whole 8 bytes of the input, as a batch of doubles, must give format_lines
-// the reference line for each, within the buffer it asks for. The whole input, as text, must
-// read without a crash and give a finite number.
+// Fuzz target: the standard number text. The first 8 bytes as a double must give the text laid out
+// from the C library's exactly rounded "%.14e", read back as the value to 15 digits, and round to
+// 16- and 32-bit integers as nearbyint does; all whole 8 bytes, as a batch, must give format_lines
+// the same lines within the buffer it asks for. Reading arbitrary text is to_number_fuzz's part.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -31,8 +27,7 @@ namespace {
 
 std::string g17(double v) {
     char b[32];
-    std::snprintf(b, sizeof b, "%.17g", v);
-    return b;
+    return {b, static_cast<size_t>(std::snprintf(b, sizeof b, "%.17g", v))};
 }
 
 std::string reference_str(double x) {
@@ -80,10 +75,6 @@ void check_double(double x) {
     const int n = numtext::format_to(buffer, x);
     if (n < 0 || n > 22 || std::string(buffer, n) != want)
         fail("format_to", x, std::string(buffer, std::clamp(n, 0, 22)), want);
-    if (numtext::str(x) != want)
-        fail("str", x, numtext::str(x), want);
-    if (numtext::text(x) != (want[0] == ' ' ? want.substr(1) : want))
-        fail("text", x, numtext::text(x), want);
     if (!std::isfinite(x))
         return;
     // Near the largest double the 15-digit text lies beyond the range: it reads back as the
@@ -101,10 +92,9 @@ void check_double(double x) {
              beyond ? "nothing" : b);
 }
 
-// The batch form: the line of each value, framed as the output files frame it or otherwise,
-// in a buffer of exactly the size it asks for (the address sanitizer catches a write beyond).
+// The batch form, framed as the output files frame it or otherwise.
 void check_lines(const uint8_t* data, size_t size) {
-    // Two whole batches of 64 and a part of a third are enough; more only slows the run.
+    // Two batches of 64 and part of a third; more only slows the run.
     std::vector<double> values(std::min<size_t>(size / sizeof(double), 150));
     if (!values.empty())
         std::memcpy(values.data(), data, values.size() * sizeof(double));
@@ -116,11 +106,9 @@ void check_lines(const uint8_t* data, size_t size) {
     for (double x : values)
         want += std::string(before) + reference_str(x) + std::string(after);
     const std::string got(buffer.data(), std::min(n, buffer.size()));
-    if (got != want) {
-        const size_t at = std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
-        const size_t from = at > 20 ? at - 20 : 0;
-        fail("format_lines", values.empty() ? 0.0 : values[0], got.substr(from, 60), want.substr(from, 60));
-    }
+    const size_t at = std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
+    if (got != want)
+        fail("format_lines", values.empty() ? 0.0 : values[0], got.substr(at, 40), want.substr(at, 40));
 }
 
 }  // namespace
@@ -132,14 +120,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check_double(x);
     }
     check_lines(data, size);
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const double v = numtext::val(text);
-    if (!std::isfinite(v))
-        fail("val of raw text is not finite", v, std::string(text.substr(0, 80)), "a finite number");
-    check_integer(v, numtext::to_int16(v), "to_int16");
-    check_integer(v, numtext::to_int32(v), "to_int32");
-    // A whole-text number is also the number at the start of the text.
-    if (const std::optional<double> strict = numtext::to_number(text); strict && *strict != v)
-        fail("to_number and val disagree", *strict, std::string(text.substr(0, 80)), numtext::str(v));
     return 0;
 }

@@ -1,9 +1,6 @@
-// Fuzz target: the simulator's resource-string parser.
-//
-// Any text: no crash, no read past it, and a one-line printable reason on refusal, with no
-// address left. A text it accepts must be exactly the canonical list it stands for ("VXI0::"
-// addresses joined by "," "::INSTR"), with 1..50 distinct addresses in 1..255. And the other way
-// round: a canonical list built from the input bytes must parse back to the same addresses.
+// Fuzz target: the simulator's resource-string parser. Any text: no crash, no read past it, a
+// one-line printable reason and no address on refusal; an accepted text is exactly the canonical
+// list of its 1..50 distinct addresses in 1..255. A canonical list of the input bytes parses back.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -33,7 +30,6 @@ std::string canonical(const std::vector<int32_t>& addresses) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // A view of exactly libFuzzer's bytes: the address sanitizer catches a read past them.
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<int32_t> addresses{99};
     std::string error;

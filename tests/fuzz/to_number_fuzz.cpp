@@ -1,12 +1,7 @@
-// Fuzz target: the strict whole-text conversion and the leading-number reading, against an
-// independent reference: a small hand-written matcher for the number grammar and the C
-// library's strtod for the value.
-//
-// Grammar: blanks (space, tab, CR, LF), an optional sign, digits with an optional "." (at least
-// one digit in all), and an optional exponent (E or D in either case, an optional sign, at least
-// one digit); the exponent belongs to the number only when it has a digit. to_number takes a
-// text that is such a number with only blanks around it and within the double range; val takes
-// the number at the start (0 when there is none) and saturates beyond the range.
+// Fuzz target: to_number (a whole text: a number with only blanks around it, within range) and val
+// (the number at the start, 0 when none, saturating) against a hand-written matcher of the grammar
+// and strtod. A number: an optional sign, digits with an optional "." (a digit in all), and an
+// exponent (E or D, either case, optional sign) that belongs to it only when it has a digit.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -63,19 +58,15 @@ bool same(double a, double b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    size_t start = 0;
-    while (one_of(text, start, " \t\r\n"))
-        ++start;
+    const size_t start = std::min(text.find_first_not_of(" \t\r\n"), size);
     bool nonzero = false;
     const size_t length = number_length(text.substr(start), nonzero);
-    size_t end = start + length;
-    while (one_of(text, end, " \t\r\n"))
-        ++end;
+    const size_t end = std::min(text.find_first_not_of(" \t\r\n", start + length), size);
 
     // The leading number by strtod, the D exponent spelt E; beyond the range the largest double.
     std::string number(text.substr(start, length));
-    std::replace_if(
-        number.begin(), number.end(), [](char c) { return c == 'D' || c == 'd'; }, 'e');
+    std::ranges::replace_if(
+        number, [](char c) { return c == 'D' || c == 'd'; }, 'e');
     double want = length > 0 ? std::strtod(number.c_str(), nullptr) : 0.0;
     const bool overflow = std::isinf(want);
     const bool underflow = want == 0 && nonzero;

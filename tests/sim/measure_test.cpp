@@ -7,6 +7,7 @@
 #include "sim_test_util.h"
 
 using simtest::details;
+using simtest::mean;
 
 namespace {
 
@@ -15,7 +16,6 @@ constexpr double fs = 51200.0;  // 2.56 x the power-on span of 20000 Hz
 // The default system opened as the panel does, on the virtual clock, with every source off.
 struct Rig {
     int32_t s = 0, inputs = 0, all = 0;
-    std::vector<double> last;
 
     Rig() {
         sim::reset();
@@ -49,27 +49,21 @@ struct Rig {
         EXPECT_EQ(available(), 1);
     }
 
-    // The status of a read; with status 0 also that exactly `count` values came, none past them.
-    int32_t read_status(int32_t channel, int32_t type = 345, int32_t count = 1024) {
-        last.assign(static_cast<size_t>(std::max(count, 0)) + 1, -99.0);
+    // A read that must give `status`, and then all `count` values (none on failure), none past them.
+    std::vector<double> read(int32_t channel, int32_t type = 345, int32_t count = 1024, int32_t status = 0) {
+        std::vector<double> v(static_cast<size_t>(std::max(count, 0)) + 1, -99.0);
         int32_t actual = 0;
-        int32_t status = ost7720_readFloat64Data(s, channel, type, last.data(), count, &actual, 1);
-        EXPECT_EQ(last.back(), -99.0);
-        last.pop_back();
-        if (status == 0) {
-            EXPECT_EQ(actual, count);
-        }
-        return status;
+        EXPECT_EQ(ost7720_readFloat64Data(s, channel, type, v.data(), count, &actual, 1), status)
+            << details(s);
+        EXPECT_EQ(v.back(), -99.0);
+        EXPECT_EQ(actual, status ? 0 : count);
+        v.pop_back();
+        return v;
     }
 
-    std::vector<double> read(int32_t channel, int32_t type = 345, int32_t count = 1024) {
-        EXPECT_EQ(read_status(channel, type, count), 0) << details(s);
-        return last;
-    }
-
-    double read_mean(int32_t channel) {
-        read(channel);
-        return std::accumulate(last.begin(), last.end(), 0.0) / static_cast<double>(last.size());
+    void read_all() {
+        for (int32_t ch = 1; ch <= 16; ++ch)
+            read(ch);
     }
 
     // Source 4098 on its own: an active sine with the settings given.
@@ -82,18 +76,16 @@ struct Rig {
 
     void trigger(int32_t status, const char* detail = "") {
         EXPECT_EQ(ost7720_triggerMeasure(s, all, 0), status);
-        if (status != 0) {
+        if (status) {
             EXPECT_EQ(details(s),
                       std::string("ost7720_triggerMeasure: ") + detail + ": the trigger is ignored");
         }
     }
 };
 
-double peak(const std::vector<double>& v, size_t from = 0, size_t to = 1024) {
-    double p = 0;
-    for (size_t i = from; i < to; ++i)
-        p = std::max(p, std::abs(v[i]));
-    return p;
+double peak(const std::vector<double>& v, size_t from = 0) {
+    return std::abs(*std::max_element(v.begin() + from, v.end(),
+                                      [](double a, double b) { return std::abs(a) < std::abs(b); }));
 }
 
 }  // namespace
@@ -110,41 +102,25 @@ TEST(SimMeasure, BlocksCompleteBlockSizeOverSampleRateAfterTheStart) {
             sim::advance_clock(block * advance);
             EXPECT_EQ(r.available(), blocks);
         }
-        EXPECT_EQ(r.read(1, 345, size).size(), static_cast<size_t>(size));
+        r.read(1, 345, size);
         EXPECT_EQ(r.available(1), 1);
         EXPECT_EQ(r.available(2), 2);
         EXPECT_EQ(r.available(), 1);  // the fewest of the group
     }
 }
 
-TEST(SimMeasure, ContinuousBlocksJoinWithoutAGapAndBlockModeWaitsForTheRead) {
-    Rig r;
-    r.source(1.0, 1000.0);
-    r.start(341);
-    sim::advance_clock(3 * 1024 / fs);
-    ASSERT_EQ(r.available(), 3);
-    std::vector<double> a = r.read(1), b = r.read(1);
-    // A sampled sine obeys x[n+1] = 2 cos(w) x[n] - x[n-1]; across the join too (1 mV noise).
-    const double k = 2 * std::cos(2 * std::numbers::pi * 1000.0 / fs);
-    EXPECT_NEAR(b[0], k * a[1023] - a[1022], 0.01);
-    EXPECT_NEAR(b[1], k * b[0] - a[1023], 0.01);
-    EXPECT_NEAR(peak(a), 1.0, 0.01);
-
-    Rig m;  // block mode: one block, then nothing until it is read; the next follows the read
+TEST(SimMeasure, BlockModeWaitsForTheReadAndAManualTriggerCountsOnlyWhileTheMeasurementWaitsForOne) {
+    Rig m;  // auto trigger: one block, then nothing until it is read; the next follows the read
     m.start(340);
     sim::advance_clock(5 * 1024 / fs);
     EXPECT_EQ(m.available(), 1);
-    for (int32_t ch = 1; ch <= 16; ++ch)
-        m.read(ch);
+    m.read_all();
     m.expect_block_after(1024);
-}
 
-TEST(SimMeasure, AManualTriggerCountsOnlyWhileTheMeasurementWaitsForOne) {
     Rig r;
     r.start(340, 440);
     sim::advance_clock(10.0);
-    EXPECT_EQ(r.available(), 0);
-    EXPECT_EQ(r.read_status(1), sim::err_no_data);
+    r.read(1, 345, 1024, sim::err_no_data);
     EXPECT_EQ(details(r.s), "ost7720_readFloat64Data: no block of channel 1 is available");
     r.trigger(0);
     r.trigger(sim::warn_trigger_ignored, "an earlier trigger waits for its sample");
@@ -152,8 +128,7 @@ TEST(SimMeasure, AManualTriggerCountsOnlyWhileTheMeasurementWaitsForOne) {
     r.trigger(sim::warn_trigger_ignored, "a block is being acquired");  // two presses, one block
     r.expect_block_after(512);
     r.trigger(sim::warn_trigger_ignored, "the last block waits to be read");
-    for (int32_t ch = 1; ch <= 16; ++ch)
-        r.read(ch);
+    r.read_all();
     sim::advance_clock(1.0);
     EXPECT_EQ(r.available(), 0);  // none of the ignored presses makes a block
     r.trigger(0);
@@ -164,38 +139,26 @@ TEST(SimMeasure, AManualTriggerCountsOnlyWhileTheMeasurementWaitsForOne) {
     c.trigger(0);
     c.expect_block_after(1024);
     c.trigger(sim::warn_trigger_ignored, "continuous data runs on without further triggers");
-    Rig idle;
-    EXPECT_EQ(ost7720_triggerMeasure(idle.s, idle.all, 0), sim::err_measurement_state);
 }
 
-TEST(SimMeasure, InputAndSourceTriggersFireWhereTheirSignalsSayAndNowhereElse) {
-    // Levels are percent of the 2 V range. The exact samples repeat from the measurement start.
+TEST(SimMeasure, InputAndSourceTriggersFireWhereTheirSignalsSay) {
+    // Levels are percent of the 2 V range; the samples repeat from the measurement start, so a
+    // negative slope arms at +1 and fires on the -1 of the next pass. Bound, Pos/Exit: leaving 0 .. 0.5 V.
     std::vector<double> step(1000, -1.0), leave(400, 0.25);
     std::fill(step.begin() + 300, step.end(), 1.0);
     std::fill(leave.begin() + 100, leave.end(), 1.0);
-    // clang-format off
-    const struct { std::vector<double> v; int32_t slope, mode; double lower, upper; int fires; } cases[] = {
-        {step, 410, 414, 0, 25, 300},     // positive slope: rising through 0.5 V
-        {step, 411, 414, -25, 25, 1000},  // negative slope: armed at +1, fires on the next -1
-        {leave, 410, 415, 0, 25, 100},    // bound, Pos/Exit: leaving 0 .. 0.5 V
-        {{0.1, 0.3, 0.2, 0.4}, 410, 414, 5, 10, -1}};  // never below the lower level: never
-    // clang-format on
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.fires);
+    for (const auto& [v, slope, mode, lower, fires] : {std::tuple{&step, 410, 414, 0.0, 300},
+                                                       {&step, 411, 414, -25.0, 1000},
+                                                       {&leave, 410, 415, 0.0, 100}}) {
         Rig r;
-        sim::set_input_samples(3, c.v);
+        sim::set_input_samples(3, *v);
         ASSERT_EQ(ost7720_setTriggerChannel(r.s, 3, 420), 0);
-        ASSERT_EQ(ost7720_setTriggerSlope(r.s, 3, c.slope), 0);
-        ASSERT_EQ(ost7720_setTriggerMode(r.s, 3, c.mode), 0);
-        ASSERT_EQ(ost7720_setTriggerLevel(r.s, 3, 416, c.lower), 0);
-        ASSERT_EQ(ost7720_setTriggerLevel(r.s, 3, 417, c.upper), 0);
+        ASSERT_EQ(ost7720_setTriggerSlope(r.s, 3, slope), 0);
+        ASSERT_EQ(ost7720_setTriggerMode(r.s, 3, mode), 0);
+        ASSERT_EQ(ost7720_setTriggerLevel(r.s, 3, 416, lower), 0);
+        ASSERT_EQ(ost7720_setTriggerLevel(r.s, 3, 417, 25.0), 0);
         r.start(340, 440);
-        if (c.fires >= 0) {
-            r.expect_block_after(c.fires + 1024);
-        } else {
-            sim::advance_clock(20.0);
-            EXPECT_EQ(r.available(), 0);
-        }
+        r.expect_block_after(fires + 1024);
     }
     Rig r;  // a source trigger: the sine's periods start at whole milliseconds of the clock
     r.source(1.0, 1000.0);
@@ -205,7 +168,6 @@ TEST(SimMeasure, InputAndSourceTriggersFireWhereTheirSignalsSayAndNowhereElse) {
     sim::advance_clock(std::ceil(t0 * 1000.0) / 1000.0 - t0 + 1022.0 / fs);
     EXPECT_EQ(r.available(), 0);
     sim::advance_clock(3.0 / fs);
-    EXPECT_EQ(r.available(), 1);
     std::vector<double> v = r.read(1);
     EXPECT_NEAR(v[0], 0.0, 2 * std::numbers::pi * 1000 / fs + 0.005);
     EXPECT_GT(v[2], v[0]);
@@ -252,10 +214,10 @@ TEST(SimMeasure, LoopedBackSourcesAreClippedAcCoupledGroundedAndRamped) {
     ASSERT_EQ(ost7720_setCoupling(d.s, 2, 100), 0);
     d.start(341);
     sim::advance_clock(2 * 1024 / fs);
-    EXPECT_NEAR(d.read_mean(1), 0.8, 0.001);
-    EXPECT_NEAR(d.read_mean(2), 0.0, 0.001);
+    EXPECT_NEAR(mean(d.read(1)), 0.8, 0.001);
+    EXPECT_NEAR(mean(d.read(2)), 0.0, 0.001);
     ASSERT_EQ(ost7720_setSourceOutput(d.s, 4098, 701), 0);  // Grounded: nothing in the next block
-    EXPECT_NEAR(d.read_mean(1), 0.8, 0.001);
+    EXPECT_NEAR(mean(d.read(1)), 0.8, 0.001);
     sim::advance_clock(1024 / fs);
     EXPECT_LT(peak(d.read(1)), 0.01);
 
@@ -266,14 +228,14 @@ TEST(SimMeasure, LoopedBackSourcesAreClippedAcCoupledGroundedAndRamped) {
     sim::advance_clock(1.0);
     for (int32_t a = m.available(1); a > 1; --a)
         m.read(1);
-    EXPECT_NEAR(m.read_mean(1), 0.495, 0.01);  // the block over 0.98 .. 1.0 s
+    EXPECT_NEAR(mean(m.read(1)), 0.495, 0.01);  // the block over 0.98 .. 1.0 s
 }
 
-TEST(SimMeasure, BlocksHoldWhatTheInputsSawWhileTheyWereAcquired) {
+TEST(SimMeasure, ContinuousBlocksJoinAndHoldWhatTheInputsSawWhileTheyWereAcquired) {
     // The same run with and without changes: at sample 1536 (after block 1, halfway through
     // block 2) the source's range and input 2's, at 2048 (after block 2) the source switched off
     // and input 1 AC coupled. Both runs start on a whole millisecond, a whole number of periods.
-    std::vector<double> plain[3], changed[3];
+    std::vector<double> runs[2][3];
     for (bool change : {false, true}) {
         Rig r;
         r.source(1.0, 1000.0);
@@ -289,26 +251,24 @@ TEST(SimMeasure, BlocksHoldWhatTheInputsSawWhileTheyWereAcquired) {
             ASSERT_EQ(ost7720_setActive(r.s, 4098, 421), 0);
             ASSERT_EQ(ost7720_setCoupling(r.s, 1, 100), 0);
         }
-        auto& out = change ? changed : plain;
-        out[0] = r.read(1);
-        out[1] = r.read(2);
-        out[2] = r.read(1);
+        for (int32_t i = 0; i < 3; ++i)
+            runs[change][i] = r.read(i == 1 ? 2 : 1);
     }
-    const auto differ = [](const std::vector<double>& a, const std::vector<double>& b, size_t to) {
-        double d = 0;
-        for (size_t i = 0; i < to; ++i)
-            d = std::max(d, std::abs(a[i] - b[i]));
-        return d;
-    };
-    EXPECT_LT(differ(changed[0], plain[0], 1024), 1e-9);
-    EXPECT_LT(differ(changed[1], plain[1], 1024), 1e-9);
-    EXPECT_LT(differ(changed[2], plain[2], 512), 1e-9);
-    EXPECT_NEAR(peak(changed[2], 512), 0.5, 0.005);
-    EXPECT_NEAR(peak(plain[2], 512), 1.0, 0.005);
+    for (size_t b = 0; b < 3; ++b)
+        for (size_t i = 0; i < (b == 2 ? 512u : 1024u); ++i)
+            ASSERT_NEAR(runs[0][b][i], runs[1][b][i], 1e-9) << b << " " << i;
+    // A sampled sine obeys x[n+1] = 2 cos(w) x[n] - x[n-1]; across the join too (1 mV noise).
+    const std::vector<double>&a = runs[0][0], &b = runs[0][2];
+    const double k = 2 * std::cos(2 * std::numbers::pi * 1000.0 / fs);
+    EXPECT_NEAR(b[0], k * a[1023] - a[1022], 0.01);
+    EXPECT_NEAR(b[1], k * b[0] - a[1023], 0.01);
+    EXPECT_NEAR(peak(runs[1][2], 512), 0.5, 0.005);
+    EXPECT_NEAR(peak(runs[0][2], 512), 1.0, 0.005);
 }
 
 TEST(SimMeasure, MultiMainframeArmingRunsOnlyInItsOrder) {
     Rig r;
+    EXPECT_EQ(ost7720_triggerMeasure(r.s, r.all, 0), sim::err_measurement_state);
     ASSERT_EQ(ost7720_setArmMode(r.s, r.all, 430), 0);
     EXPECT_EQ(ost7720_armMeasureMasterSetup(r.s, 16), sim::err_measurement_state);
     EXPECT_EQ(details(r.s), "ost7720_armMeasureMasterSetup: no measurement: call ost7720_initMeasure first");
@@ -328,44 +288,33 @@ TEST(SimMeasure, MultiMainframeArmingRunsOnlyInItsOrder) {
     EXPECT_EQ(ost7720_armMeasureMasterFinish(r.s, 16), sim::err_measurement_state);
 }
 
-TEST(SimMeasure, ReadsAreBoundedResetDiscardsAndOnlyTheEnabledKindCanBeRead) {
+TEST(SimMeasure, ReadsAreExactAndBoundedOverrunWarnsOnceAndResetDiscards) {
     Rig r;
+    sim::set_input_samples(4, {1.5, -2, 0, 1e-20});
+    ASSERT_EQ(ost7720_setActive(r.s, 2, 421), 0);  // inactive inputs take no part
     r.start(341);
     sim::advance_clock(3 * 1024 / fs);
     ASSERT_EQ(r.available(), 3);
-    EXPECT_EQ(r.read_status(1, 346, 512), sim::err_data_not_enabled);
-    EXPECT_EQ(details(r.s), "ost7720_readFloat64Data: frequency data of channel 1 is not enabled");
-    EXPECT_EQ(r.read_status(1, 345, 1025), sim::err_invalid_count);
-    EXPECT_EQ(r.read_status(1, 347), sim::err_invalid_code);
-    EXPECT_EQ(r.read_status(r.inputs), sim::err_invalid_channel);
-    EXPECT_EQ(r.read_status(4097), sim::err_wrong_channel_type);
-    EXPECT_EQ(r.read(1, 345, 100).size(), 100u);  // fewer values may be read
-
-    ASSERT_EQ(ost7720_resetMeasure(r.s, r.all), 0);
-    EXPECT_EQ(r.available(), 0);
-    EXPECT_EQ(r.read_status(1), sim::err_no_data);
-    sim::advance_clock(1.0);
-    EXPECT_EQ(r.available(), 0);
-
-    ASSERT_EQ(ost7720_setActive(r.s, 2, 421), 0);  // inactive inputs take no part
-    r.start(341);
-    sim::advance_clock(1024 / fs);
-    EXPECT_EQ(r.available(), 1);
-    EXPECT_EQ(r.read_status(2), sim::err_no_data);
-    EXPECT_EQ(details(r.s), "ost7720_readFloat64Data: channel 2 is not measuring");
-}
-
-TEST(SimMeasure, ExactSamplesAndAReaderThatFallsBehind) {
-    Rig r;
-    sim::set_input_samples(4, {1.5, -2, 0, 1e-20});
-    r.start(341);
-    sim::advance_clock(1024 / fs);
-    std::vector<double> v = r.read(4);
+    const std::vector<double> v = r.read(4);
     EXPECT_EQ(std::vector<double>(v.begin(), v.begin() + 5), (std::vector<double>{1.5, -2, 0, 1e-20, 1.5}));
+    r.read(1, 346, 512, sim::err_data_not_enabled);
+    EXPECT_EQ(details(r.s), "ost7720_readFloat64Data: frequency data of channel 1 is not enabled");
+    r.read(1, 345, 1025, sim::err_invalid_count);
+    r.read(1, 347, 1024, sim::err_invalid_code);
+    r.read(r.inputs, 345, 1024, sim::err_invalid_channel);
+    r.read(4097, 345, 1024, sim::err_wrong_channel_type);
+    r.read(2, 345, 1024, sim::err_no_data);
+    EXPECT_EQ(details(r.s), "ost7720_readFloat64Data: channel 2 is not measuring");
+    r.read(1, 345, 100);  // fewer values may be read
     // The module keeps 2 x 65536 / 1024 = 128 blocks; a reader 200 blocks behind is warned once.
     sim::advance_clock(200 * 1024 / fs);
     int32_t a = 0;
     EXPECT_EQ(ost7720_blockAvailable(r.s, 1, &a), 1);
     EXPECT_EQ(a, 128);
     EXPECT_EQ(ost7720_blockAvailable(r.s, 1, &a), 0);
+
+    ASSERT_EQ(ost7720_resetMeasure(r.s, r.all), 0);
+    r.read(1, 345, 1024, sim::err_no_data);
+    sim::advance_clock(1.0);
+    EXPECT_EQ(r.available(), 0);
 }

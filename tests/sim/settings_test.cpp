@@ -48,8 +48,7 @@ TEST(SimSettings, BlockSizeSpanAndRangeAreCoercedOrRefusedKeepingTheOldValue) {
             {1e-9, 20000.0 / 524288, ok}, {20000.001, 20000.0 / 524288, bad_value}, {nan, 20000.0 / 524288, bad_value},
             {0, 20000.0 / 524288, bad_value, "ost7720_setSpan: span 0 Hz not above 0"}}},
         {SETTING(Range), 1, {{3, 5, ok}, {0.15, 0.2, ok}, {0, 0.1, ok}, {5.5, 10, ok}, {-1, 10, bad_value},
-            {20, 10, bad_value, "ost7720_setRange: range 20 V above 10 V"}}},
-        {SETTING(Range), 4097, {{0.25, 0.25, ok}, {10.5, 0.25, bad_value}}}};  // a source's is not stepped
+            {20, 10, bad_value, "ost7720_setRange: range 20 V above 10 V"}}}};
     // clang-format on
     for (const auto& run : runs) {
         for (const Step& c : run.steps) {

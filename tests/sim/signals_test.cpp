@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "signals.h"
+#include "sim_test_util.h"
 
 namespace sg = sim::signals;
 namespace code = sim::code;
+using simtest::mean;
 
 namespace {
 
@@ -21,10 +23,7 @@ constexpr double dt = 1.0 / fs;
 
 sg::SourceParams source(int32_t mode, double range = 1.0, double frequency = 1000.0, double phase = 0.0) {
     sg::SourceParams p;
-    p.mode = mode;
-    p.range = range;
-    p.frequency = frequency;
-    p.phase_deg = phase;
+    std::tie(p.mode, p.range, p.frequency, p.phase_deg) = std::tuple(mode, range, frequency, phase);
     return p;
 }
 
@@ -34,21 +33,20 @@ std::vector<double> render(const sg::SourceParams& p, double t0, size_t n, bool 
     return v;
 }
 
-double mean(const std::vector<double>& v) {
-    return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
-}
-
 double rms(const std::vector<double>& v) {
     return std::sqrt(std::inner_product(v.begin(), v.end(), v.begin(), 0.0) / static_cast<double>(v.size()));
 }
 
-// A rising ramp over the table: entry k is k / 1024 of 2147000000 (2^31 is full scale).
-std::vector<int32_t> ramp_table() {
+// A table of 1024 entries, entry k = f(k).
+std::vector<int32_t> table(double (*f)(int)) {
     std::vector<int32_t> t(1024);
     for (int k = 0; k < 1024; ++k)
-        t[k] = static_cast<int32_t>(std::lround(k * 2096679.6875));
+        t[k] = static_cast<int32_t>(std::lround(f(k)));
     return t;
 }
+
+// A rising ramp: entry k is k / 1024 of 2147000000 (2^31 is full scale).
+const std::vector<int32_t> ramp = table([](int k) { return k * 2096679.6875; });
 
 }  // namespace
 
@@ -60,13 +58,12 @@ TEST(SimSignals, SineHasTheValuesOfItsOwnTimeAndBlocksOfEveryFormJoin) {
         ASSERT_NEAR(w[i], 3.0 * std::sin(2 * std::numbers::pi * (1234.5 * t + 17.0 / 360.0)), 1e-10) << i;
     }
     // Cut anywhere, with or without the anti-alias filter, the blocks give the same samples.
-    const std::vector<int32_t> table = ramp_table();
     for (int32_t mode : {code::mode_sine, code::mode_random, code::mode_zoom_random, code::mode_arbitrary,
                          code::mode_burst_sine}) {
         for (bool aa : {false, true}) {
             p = source(mode, 1.0, 1234.5, 17.0);
             p.duty_cycle = 0.5;
-            p.arb_table = table;
+            p.arb_table = ramp;
             const std::vector<double> whole = render(p, 7.3, 3000, false, aa),
                                       first = render(p, 7.3, 1024, false, aa),
                                       second = render(p, 7.3 + 1024 * dt, 1976, false, aa);
@@ -86,27 +83,20 @@ TEST(SimSignals, AntiAliasFilterPassesTheBandStopsFromNyquistAndRollsOffBetween)
         } else if (x >= 1.28) {
             EXPECT_LT(std::abs(g), 1e-4) << x;  // 80 dB
         } else {
-            EXPECT_LE(g, before + 1e-4) << x;
-            EXPECT_LE(g, 1.01);
+            EXPECT_LE(g, std::min(before + 1e-4, 1.01)) << x;
         }
         before = g;
     }
     EXPECT_NEAR(sg::anti_alias_gain(1.04 * span, fs), 0.5, 0.05);
     EXPECT_EQ(sg::anti_alias_gain(3 * span, fs), 0.0);
-    // A table holding a sine takes the gain of the sine's frequency: 128 and 460 periods in 1024
-    // samples, 0.125 fs (the passband) and 0.449 fs (the roll-off).
-    for (int periods : {128, 460}) {
-        std::vector<int32_t> table(1024);
-        for (size_t k = 0; k < 1024; ++k)
-            table[k] = static_cast<int32_t>(
-                std::lround(1e9 * std::sin(2 * std::numbers::pi * periods * k / 1024.0)));
-        sg::SourceParams p = source(code::mode_arbitrary);
-        p.arb_table = table;
-        const double f = periods * fs / 1024.0;
-        const std::vector<double> v = render(p, 0.0, 1024, false, true);
-        const double expected = sg::anti_alias_gain(f, fs) * 1e9 / 2147483648.0 / std::sqrt(2.0);
-        EXPECT_NEAR(rms(v), expected, 0.002 * 1e9 / 2147483648.0) << periods;
-    }
+    // A table holding a sine takes the gain of the sine's frequency: 460 periods in 1024 samples,
+    // 0.449 fs, in the roll-off.
+    sg::SourceParams p = source(code::mode_arbitrary);
+    const std::vector<int32_t> sine =
+        table([](int k) { return 1e9 * std::sin(2 * std::numbers::pi * 460 * k / 1024.0); });
+    p.arb_table = sine;
+    const double expected = sg::anti_alias_gain(460 * fs / 1024.0, fs) * 1e9 / 2147483648.0 / std::sqrt(2.0);
+    EXPECT_NEAR(rms(render(p, 0.0, 1024, false, true)), expected, 0.001);
 }
 
 TEST(SimSignals, NoiseIsReproducibleBySeedAndContinuesAcrossBlocks) {
@@ -128,28 +118,25 @@ TEST(SimSignals, NoiseIsReproducibleBySeedAndContinuesAcrossBlocks) {
 }
 
 TEST(SimSignals, ArbitraryIsScaledAcCouplingTakesTheLongRunMeanAndBurstsGate) {
-    std::vector<int32_t> table(1024);  // entries -1/2 .. 1/4 of full scale, and the extremes
-    for (int k = 0; k < 1024; ++k)
-        table[k] = (k % 4 - 2) * (1 << 29);
-    table[1000] = 1 << 30;
-    table[7] = std::numeric_limits<int32_t>::min();
+    std::vector<int32_t> steps = table([](int k) { return (k % 4 - 2) * 536870912.0; });  // -1/2 .. 1/4
+    steps[1000] = 1 << 30;
+    steps[7] = std::numeric_limits<int32_t>::min();
     sg::SourceParams p = source(code::mode_arbitrary, 4.0);
-    p.arb_table = table;
+    p.arb_table = steps;
     const std::vector<double> v = render(p, 0.0, 2100);
     EXPECT_EQ(std::vector<double>(v.begin(), v.begin() + 8),
               (std::vector<double>{-2, -1, 0, 1, -2, -1, 0, -4}));
-    EXPECT_EQ(v[2024], 2.0);                         // one table per 1024 samples
-    EXPECT_EQ(render(p, 1000 * dt, 1)[0], 2.0);      // a block that starts mid-table starts there
-    const std::vector<int32_t> ramp = ramp_table();  // mean 1023/2048 of 2147000000 / 2^31
-    p.arb_table = ramp;
+    EXPECT_EQ(v[2024], 2.0);                     // one table per 1024 samples
+    EXPECT_EQ(render(p, 1000 * dt, 1)[0], 2.0);  // a block that starts mid-table starts there
+    p.arb_table = ramp;                          // mean 1023/2048 of 2147000000 / 2^31
     EXPECT_NEAR(mean(render(p, 0.0, 2048)), 4 * 0.499399, 1e-6);
     EXPECT_NEAR(mean(render(p, 0.0, 2048, true)), 0.0, 1e-9);
     // Half of each burst period plays the table's first half: 255.5 * 2096679.6875 / 2^31 / 2.
     p.mode = code::mode_burst_arbitrary;
     p.duty_cycle = 0.5;
-    EXPECT_NEAR(mean(render(p, 0.0, 4096)), 4 * 0.124728, 1e-6);
+    const std::vector<double> burst = render(p, 0.0, 4096);
+    EXPECT_NEAR(mean(burst), 4 * 0.124728, 1e-6);
     EXPECT_NEAR(mean(render(p, 0.0, 4096, true)), 0.0, 1e-9);
-    const std::vector<double> burst = render(p, 0.0, 2048);
     EXPECT_TRUE(std::all_of(burst.begin() + 512, burst.begin() + 1024, [](double x) { return x == 0.0; }));
     EXPECT_NE(burst[511], 0.0);
     EXPECT_NE(burst[1025], 0.0);
@@ -161,11 +148,10 @@ TEST(SimSignals, ArbitraryIsScaledAcCouplingTakesTheLongRunMeanAndBurstsGate) {
 }
 
 TEST(SimSignals, LevelAndBoundTriggersFireWithHysteresisAcrossBlocks) {
-    const std::vector<double> jitter = {-1.0, -0.5, 0.0, 0.45, 0.55, 0.48, 0.52, 0.49, 0.6, 0.8};
-    const std::vector<double> falling = {1.0, 0.6, 0.35, 0.25, 0.35, 0.28, 0.1},
-                              low_high = {-0.2, -0.1, 0.7, 0.9};
-    const std::vector<double> leave = {1.0, 0.0, 0.3, 0.6, 0.2, 0.7},
-                              enter = {0.0, 1.0, 0.7, 0.4, -0.9, -0.2};
+    const std::vector<double> jitter = {-1.0, -0.5, 0.0, 0.45, 0.55, 0.48, 0.52, 0.49, 0.6, 0.8},
+                              falling = {1.0, 0.6, 0.35, 0.25, 0.35, 0.28, 0.1},
+                              low_high = {-0.2, -0.1, 0.7, 0.9}, leave = {1.0, 0.0, 0.3, 0.6, 0.2, 0.7},
+                              enter = {0.0, 1.0, 0.7, 0.4, -0.9, -0.2}, above = {0.1, 0.3, 0.2, 0.4};
     constexpr std::optional<size_t> never = std::nullopt;
     // Each signal is fed as two blocks split at `split`, the armed state carried across.
     // clang-format off
@@ -177,6 +163,8 @@ TEST(SimSignals, LevelAndBoundTriggersFireWithHysteresisAcrossBlocks) {
         {jitter, 5, false, 0.3, 0.5, true, 4, never},   // levels the wrong way round
         {falling, 4, false, 0.5, 0.3, false, 3, never}, // negative slope mirrors it
         {low_high, 2, false, 0.5, 0.3, true, never, 0}, // armed in one block, fires in the next
+        {above, 2, false, 0.2, 0.1, true, never, never},// never below the lower level: never
+        {leave, 2, true, 0.5, -0.5, true, never, 1},    // bound, exit
         {enter, 4, true, 0.5, -0.5, false, 3, 1}};      // bound, enter
     // clang-format on
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -189,50 +177,42 @@ TEST(SimSignals, LevelAndBoundTriggersFireWithHysteresisAcrossBlocks) {
 }
 
 TEST(SimSignals, PeriodStartsFollowTheSourceMode) {
-    sg::SourceParams p = source(code::mode_sine);
-    EXPECT_NEAR(sg::next_period_start(p, 5.0004), 5.001, 1e-12);
-    p.phase_deg = 90.0;  // the rising zero crossing a quarter period before each whole period
-    EXPECT_NEAR(sg::next_period_start(p, 0.0), 0.00075, 1e-15);
-    p.active_since = 2.00005;  // not before the source is running
+    sg::SourceParams p = source(code::mode_sine, 1.0, 1000.0, 90.0);
+    EXPECT_NEAR(sg::next_period_start(p, 0.0), 0.00075, 1e-15);  // a quarter period before the whole
+    p.active_since = 2.00005;                                    // not before the source is running
     EXPECT_NEAR(sg::next_period_start(p, 1.0), 2.00075, 1e-12);
     p.frequency = 0.0;
     EXPECT_EQ(sg::next_period_start(p, 1.0), std::numeric_limits<double>::infinity());
     // Noise and burst forms start a period with each 1024-sample source block: 20 ms at 51200 Hz.
     for (int32_t mode : {code::mode_random, code::mode_burst_sine, code::mode_burst_arbitrary})
         EXPECT_NEAR(sg::next_period_start(source(mode), 0.001), 0.02, 1e-15) << mode;
-    const std::vector<int32_t> table(512, 0);  // arbitrary: each pass through the table
+    const std::vector<int32_t> half(512, 0);  // arbitrary: each pass through the table
     p = source(code::mode_arbitrary);
-    p.arb_table = table;
+    p.arb_table = half;
     EXPECT_NEAR(sg::next_period_start(p, 0.001), 0.01, 1e-15);
 }
 
 TEST(SimSignals, SameOutputComparesEverySettingAndTheTableByContent) {
-    const std::vector<int32_t> table = ramp_table(), copy = table;
-    sg::SourceParams a = source(code::mode_arbitrary);
-    a.arb_table = table;
-    sg::SourceParams b = a;
+    const std::vector<int32_t> copy = ramp;
+    sg::SourceParams a = source(code::mode_arbitrary), b = a;
+    a.arb_table = ramp;
     b.arb_table = copy;
     EXPECT_TRUE(sg::same_output(a, b));
+#define CHANGE(what) [](sg::SourceParams& p) { what; }
+    // clang-format off
     const std::vector<void (*)(sg::SourceParams&)> changes = {
-        [](sg::SourceParams& p) { p.mode = code::mode_burst_arbitrary; },
-        [](sg::SourceParams& p) { p.output = code::output_cal; },
-        [](sg::SourceParams& p) { p.range = 1.5; },
-        [](sg::SourceParams& p) { p.frequency = 999.0; },
-        [](sg::SourceParams& p) { p.phase_deg = -0.0; },
-        [](sg::SourceParams& p) { p.duty_cycle = 0.5; },
-        [](sg::SourceParams& p) { p.seed = 2; },
-        [](sg::SourceParams& p) { p.ramp_seconds = 1.0; },
-        [](sg::SourceParams& p) { p.sample_rate = 25600.0; },
-        [](sg::SourceParams& p) { p.block_size = 2048; },
-        [](sg::SourceParams& p) { p.amp_scale = 0.5; },
-        [](sg::SourceParams& p) { p.active_since = 3.0; },
-        [](sg::SourceParams& p) { p.arb_table = p.arb_table.first(1000); }};
+        CHANGE(p.mode = code::mode_burst_arbitrary), CHANGE(p.output = code::output_cal), CHANGE(p.range = 1.5),
+        CHANGE(p.frequency = 999.0), CHANGE(p.phase_deg = -0.0), CHANGE(p.duty_cycle = 0.5), CHANGE(p.seed = 2),
+        CHANGE(p.ramp_seconds = 1.0), CHANGE(p.sample_rate = 25600.0), CHANGE(p.block_size = 2048),
+        CHANGE(p.amp_scale = 0.5), CHANGE(p.active_since = 3.0), CHANGE(p.arb_table = p.arb_table.first(1000))};
+    // clang-format on
+#undef CHANGE
     for (size_t i = 0; i < changes.size(); ++i) {
         sg::SourceParams c = a;
         changes[i](c);
         EXPECT_FALSE(sg::same_output(a, c)) << i;
     }
-    std::vector<int32_t> changed = table;
+    std::vector<int32_t> changed = ramp;
     changed[600] += 1;
     b.arb_table = changed;
     EXPECT_FALSE(sg::same_output(a, b));

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,38 +45,34 @@ T get(int32_t (*getter)(int32_t, int32_t, T*), int32_t s, int32_t channel) {
     return v;
 }
 
+inline double mean(const std::vector<double>& v) {
+    return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+}
+
 // What ost7720_find reports; address slots it does not write keep -7.
 struct Found {
     int32_t status = 0, count = -1;
     std::vector<int32_t> addresses = std::vector<int32_t>(60, -7);
-    std::string iface;
+    std::string iface = std::string(60, '#');
     std::vector<int32_t> head(size_t n) const { return {addresses.begin(), addresses.begin() + n}; }
 };
 
 inline Found find(int32_t max_modules = 50) {
     Found f;
-    char iface[60];
-    std::memset(iface, '#', sizeof iface);
-    f.status = ost7720_find(0, f.addresses.data(), max_modules, &f.count, iface, 10);
-    f.iface.assign(iface, sizeof iface);
+    f.status = ost7720_find(0, f.addresses.data(), max_modules, &f.count, f.iface.data(), 10);
     return f;
 }
 
 // Sets an environment variable for the life of the guard, then restores the old state.
-class EnvVar {
-  public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
+struct EnvVar {
+    std::string name;
+    std::optional<std::string> old;
+    EnvVar(const char* n, const char* value) : name(n) {
+        if (const char* o = std::getenv(n))
+            old = o;
+        value ? setenv(n, value, 1) : unsetenv(n);
     }
-    ~EnvVar() { old_ ? setenv(name_.c_str(), old_->c_str(), 1) : unsetenv(name_.c_str()); }
-    EnvVar(const EnvVar&) = delete;
-    EnvVar& operator=(const EnvVar&) = delete;
-
-  private:
-    std::string name_;
-    std::optional<std::string> old_;
+    ~EnvVar() { old ? setenv(name.c_str(), old->c_str(), 1) : unsetenv(name.c_str()); }
 };
 
 }  // namespace simtest
