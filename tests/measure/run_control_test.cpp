@@ -1,17 +1,33 @@
 // Run control on the main window: Go, the block poll, Trigger, the page buttons, and what a run
-// leaves in the traces and the output files. Driven through the buttons, on the simulator's
-// virtual clock. A file that cannot be written during a run: tests/display. The soak: a long Repeat
-// run with four traces and files keeps memory flat from block 1000 on, writes every block and
-// leaves no file open; 10000 blocks (2000 in the sanitizer build), K7720_SOAK_BLOCKS sets another
-// count (1000 at least).
+// leaves in the traces and the output files, driven through the buttons on the simulator's virtual
+// clock. A file that cannot be written during a run: tests/display. The soak: a long Repeat run with
+// four traces and files keeps memory flat from block 1000 on, writes every block and leaves no file
+// open; 10000 blocks (2000 in the sanitizer build), K7720_SOAK_BLOCKS sets another count (≥ 1000).
+// The fault sweep: a scripted session, run once cleanly to learn which driver functions each step
+// calls, then twice per step with all of them failing, throughout the step and at their first call
+// only. Every failure must be reported once, in call order, under its own name and code; Yes must
+// let the session finish, and Go must still give a block. Reports and No: tests/core.
+#include <gtest/gtest.h>
 #include <malloc.h>
+#include <unistd.h>
 
+#include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
 
+#include "core/global.h"
+#include "core/windows.h"
+#include "display/MainFrm.h"
 #include "ost7720.h"
 #include "pages/DispFrm.h"
-#include "run_fixture.h"
+#include "pages/InputFrm.h"
+#include "pages/MeasFrm.h"
+#include "pages/SrcFrm.h"
+#include "pages/VxiFrm.h"
+#include "panel_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer keeps freed blocks in quarantine, so only its live heap tells a leak there.
@@ -31,25 +47,29 @@ namespace {
 
 constexpr double block_seconds = 1024.0 / 51200.0;  // a 1024-point block at the top span
 
-// What each open descriptor refers to, but Qt's own event descriptors, which come and go.
-std::multiset<std::string> open_files() {
-    std::multiset<std::string> out;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code ec;
-        const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
-        if (!target.starts_with("anon_inode:") && target.find("/proc/") == std::string::npos)
-            out.insert(target);
-    }
-    return out;
-}
-
-class RunControlTest : public RunTest {
+class RunTest : public PanelTest {
   protected:
     void SetUp() override {
-        RunTest::SetUp();
+        PanelTest::SetUp();
+        empty_folder();
         main().Form_Load();
         sim::use_virtual_clock();
         sim::clear_call_log();
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir_);
+        PanelTest::TearDown();
+    }
+    void empty_folder() const {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    std::string file(const std::string& name) const { return (dir_ / name).string(); }
+    static MainFrm& main() { return forms::get<MainFrm>(); }
+    // One timer tick after the clock moved on by this much.
+    static void tick(double seconds) {
+        sim::advance_clock(seconds);
+        main().MainTimer_Timer();
     }
     // A tick that finds a block; the Go button's caption and state while it lets events run.
     std::pair<QString, bool> tick_with_block() {
@@ -63,7 +83,28 @@ class RunControlTest : public RunTest {
         EXPECT_EQ(global::running, global::flag_false);
         EXPECT_FALSE(main().MainTimer->isActive());
     }
+    const std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() / ("k7720-run-" + std::to_string(::getpid()));
 };
+
+size_t lines_in(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+}
+
+// What each open descriptor refers to, but Qt's own event descriptors, which come and go.
+std::multiset<std::string> open_files() {
+    std::multiset<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (!target.starts_with("anon_inode:") && target.find("/proc/") == std::string::npos)
+            out.insert(target);
+    }
+    return out;
+}
+
+using RunControlTest = RunTest;
 
 TEST_F(RunControlTest, SingleBlockGoesStopReadingGoAndRewritesTheFile) {
     global::trace_file[0] = file("t1.txt");
@@ -209,6 +250,141 @@ TEST_F(RunControlTest, RepeatRunKeepsMemoryFlatWritesEveryBlockAndLeavesNoFileOp
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(lines_in(global::trace_file[t]), static_cast<size_t>(blocks) * 65) << t;
     EXPECT_TRUE(messages.empty());
+}
+
+constexpr int32_t failure = -1074003951;
+constexpr double tick_seconds = 0.05;  // longer than a 1024-point block at the top span
+
+class FaultSweepTest : public RunTest {
+  protected:
+    inline static const std::set<std::string> arb_wait_failures = {"ost7720_checkSrcArbRdy",
+                                                                   "ost7720_setSrcBufferInit"};
+    static void go_until_idle() {
+        click(main().GoBtn);
+        for (int n = 0; n < 6 && global::running == global::flag_true; ++n)
+            tick(tick_seconds);
+    }
+    // The session from a fresh program run; with `failing`, those functions fail `times` times
+    // (-1: always) in step number `failing_step`. Returns the first call of each step in the log.
+    std::vector<size_t> session(size_t failing_step = SIZE_MAX, const std::set<std::string>& failing = {},
+                                int times = -1) {
+        forms::destroy_all();
+        use_system(sim::default_system());
+        sim::use_virtual_clock();
+        messages.clear();
+        empty_folder();
+        std::vector<size_t> starts;
+        auto step = [&] {
+            sim::clear_failures();
+            if (starts.size() == failing_step)
+                for (const std::string& f : failing)  // a readiness wait polls 100000 times: fail once
+                    sim::fail(f, failure, arb_wait_failures.count(f) ? 1 : times);
+            starts.push_back(sim::call_log().size());
+        };
+        step();
+        main().Form_Load();
+        step();  // four traces with files
+        click(main().DispBtn);
+        DispFrm& display = forms::get<DispFrm>();
+        for (int t = 0; t < 4; ++t) {
+            display.TrcChanCmbo[t]->setEditText(QString::number(t + 1));
+            display.Text1[t]->setText(QString::fromStdString(file("trace" + std::to_string(t + 1))));
+        }
+        click(display.doneBtn);
+        step();
+        go_until_idle();
+        step();  // Repeat in the frequency domain, three blocks, Stop
+        MeasFrm& meas = forms::get<MeasFrm>();
+        click_all({main().MeasBtn, meas.RepeatBtn, meas.FreqBtn, meas.doneBtn, main().GoBtn});
+        for (int n = 0; n < 3; ++n)
+            tick(tick_seconds);
+        if (global::running == global::flag_true)
+            click(main().GoBtn);
+        step();  // Manual trigger
+        click_all({main().MeasBtn, meas.ManualBtn, meas.SingleBtn, meas.TimeBtn, meas.doneBtn, main().GoBtn});
+        tick(tick_seconds);  // the first tick makes Trigger usable
+        click(main().TriggerBtn);
+        go_until_idle();
+        step();  // across mainframes
+        click_all({main().MeasBtn, meas.AutoBtn, meas.mmcheck, meas.doneBtn});
+        go_until_idle();
+        click_all({main().MeasBtn, meas.mmcheck, meas.doneBtn});
+        step();
+        click_all({main().InpBtn, forms::get<InputFrm>().doneBtn});
+        step();  // Default Values, then an active arbitrary source
+        SrcFrm& source = forms::get<SrcFrm>();
+        click_all({main().SrcBtn, source.PresetBtn, source.ApplyBtn});
+        source.ActiveCmbo->setEditText("On");
+        source.ModeCmbo->setEditText("Arbitrary");
+        click_all({source.ApplyBtn, source.doneBtn});
+        step();  // the session opened again
+        click_all({main().VxiBtn, forms::get<VxiFrm>().doneBtn});
+        step();
+        return starts;
+    }
+    // "name returned code" of every question asked, in order.
+    Texts reports() const {
+        static const std::regex report("ost7720_32\\.dll: (\\S+ returned -?\\d+) ");
+        Texts out;
+        std::smatch found;
+        for (const Message& m : messages)
+            if (m.kind == dialogs::Kind::question)
+                out.push_back(std::regex_search(m.text, found, report) ? found[1].str() : m.text);
+        return out;
+    }
+    // Every failed call in the log, but the ones the panel handles itself: the report's own calls,
+    // the span (its own notice), a positive poll status, and discovery's close and memory query.
+    static Texts failed_calls(size_t discovery_end) {
+        Texts out;
+        const auto& log = sim::call_log();
+        bool check_failed = false;  // a readiness wait reports its first failing check only
+        for (size_t i = 0; i < log.size(); ++i) {
+            const std::string& n = log[i].name;
+            const bool report_call = n == "ost7720_error_message" || n == "ost7720_errorDetails";
+            const bool repeated_check = n == "ost7720_checkSrcArbRdy" && check_failed;
+            if (!report_call)
+                check_failed = n == "ost7720_checkSrcArbRdy" && (check_failed || log[i].status != 0);
+            const bool handled = report_call || repeated_check || n == "ost7720_setSpan" ||
+                                 (n == "ost7720_blockAvailable" && log[i].status > 0) ||
+                                 (i < discovery_end && (n == "ost7720_close" || n == "ost7720_getHWConfig"));
+            if (log[i].status != 0 && !handled)
+                out.push_back(n + " returned " + std::to_string(log[i].status));
+        }
+        return out;
+    }
+};
+
+TEST_F(FaultSweepTest, EveryCallFailingIsReportedUnderItsNameYesFinishesAndGoStillWorks) {
+    const std::vector<size_t> starts = session();
+    EXPECT_EQ(reports(), Texts{});
+    std::vector<std::set<std::string>> functions(starts.size() - 1);
+    for (size_t s = 0; s + 1 < starts.size(); ++s)
+        for (size_t i = starts[s]; i < starts[s + 1]; ++i)
+            functions[s].insert(sim::call_log()[i].name);
+    for (const char* fatal : {"ost7720_find", "ost7720_initA", "ost7720_initB3", "ost7720_initC"})
+        functions[0].erase(fatal);  // they end the program
+    std::set<std::string> all;
+    for (size_t run = 0; run < 2 * functions.size(); ++run) {
+        const size_t s = run / 2;
+        SCOPED_TRACE("step " + std::to_string(s) + (run % 2 ? ", first calls" : ""));
+        all.insert(functions[s].begin(), functions[s].end());
+        const size_t discovery_end = session(s, functions[s], run % 2 ? 1 : -1).at(1);
+        EXPECT_EQ(reports(), failed_calls(discovery_end));
+        // Yes let the session finish. A session the VXI page could not open needs its OK again.
+        if (global::session == 0 || global::group_all == 0)
+            click_all({main().VxiBtn, forms::get<VxiFrm>().doneBtn});
+        ASSERT_TRUE(main().isVisible());
+        const size_t before = messages.size();
+        global::trace_has_data.fill(global::flag_false);
+        go_until_idle();
+        EXPECT_EQ(global::running, global::flag_false);
+        for (int t = 0; t < 4; ++t) {
+            EXPECT_EQ(global::trace_has_data[t], global::flag_true) << "trace " << t + 1;
+            EXPECT_EQ(lines_in(file("trace" + std::to_string(t + 1))), size_t(global::num_points) + 1);
+        }
+        EXPECT_EQ(messages.size(), before);
+    }
+    EXPECT_GE(all.size(), 40u);  // every function the session calls failed somewhere
 }
 
 }  // namespace
