@@ -85,7 +85,35 @@ e2e_trace_since_has "$before" '^ost7720_close\(3\) -> 0' || e2e_fail "VXI OK did
 e2e_trace_since_has "$before" '^ost7720_init\("VXI0::(16,8|8,16)::INSTR".* -> 0 => [0-9]+$' ||
     e2e_fail "VXI OK did not reopen the session over both modules: $(e2e_trace_since "$before" | grep '^ost7720_init(')"
 
-# Closing the main window is Exit.
+# With both modules unticked no session is open: each failure to make the channel groups is
+# reported (Return is Yes), and Go shows one message and starts no run: no driver call follows.
+open VXI "VXI setup"
+before=$(e2e_trace_lines)
+vxi_rows() { e2e_click "$PAGE" 0.15 0.225 8 0 && e2e_click "$PAGE" 0.15 0.275 8 0 && page_ok; }
+vxi_rows
+report_or_main() { e2e_windows_are 0 "VXI setup" || e2e_dialog_shown "$MAIN"; }
+while e2e_wait "$E2E_TIMEOUT" "a report or the main window" report_or_main && e2e_dialog_shown "$MAIN"; do
+    e2e_wait_dialog "$MAIN" && e2e_key "$DIALOG" Return && e2e_dialog_gone
+done
+back "VXI setup"
+e2e_trace_since_has "$before" '^ost7720_close\(' && e2e_not e2e_trace_since_has "$before" '^ost7720_init\(.*-> 0 =>' ||
+    e2e_fail "the VXI page did not close the session without opening another"
+before=$(e2e_trace_lines)
+main_button Go
+e2e_wait_dialog "$MAIN"
+for _ in 1 2 3 4 5 6 7 8 9 10; do # a run would poll ten times in the second the box is watched
+    ! e2e_trace_since_has "$before" . || e2e_fail "driver calls after Go: $(e2e_trace_since "$before")"
+    sleep 0.1
+done
+e2e_windows_are 2 "$APP_TITLE" || e2e_fail "not one message box"
+e2e_key "$DIALOG" Return
+e2e_dialog_gone
+e2e_note "Go without a module showed one message and called nothing"
+
+# Closing the main window is Exit (both modules ticked again first).
+open VXI "VXI setup"
+vxi_rows
+back "VXI setup"
 e2e_close "$MAIN"
 e2e_exit_clean "closing the main window"
 e2e_note "closing the main window closed the session and ended the panel with status 0"
