@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
-# A driver failure injected into the simulator: Yes goes on and the panel stays usable (a later Go
-# reads a block); No ends the program at once with status 0, before any further driver call.
+# Driver failures injected into the simulator. Esc and the close button on a report go on as Yes
+# does; Yes goes on and the panel stays usable (a later Go reads a block); No ends the program at
+# once with status 0, before any further driver call.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
+e2e_require python3
 
-# Go, the range read after the block failing once: the report asks the library for its text and
+# go_to_report [FAILURES WAYS]: Go, each failed poll answered in turn with the ways (Esc, close), up to
+# the range read after the block failing once: the report asks the library for its text and
 # details, and waits for an answer.
 go_to_report() {
-    e2e_start_panel OST7720_SIM_FAIL=ost7720_getRange:-1105:1
+    e2e_start_panel "OST7720_SIM_FAIL=${1:-}ost7720_getRange:-1105:1"
     e2e_wait_main
     main_button Go
+    local n way
+    for way in ${2:-}; do
+        e2e_wait_dialog "$MAIN"
+        e2e_windows_are 2 "$APP_TITLE" || e2e_fail "more than one box on the screen"
+        if [ "$way" = Esc ]; then e2e_key "$DIALOG" Escape; else e2e_close "$DIALOG"; fi
+        e2e_dialog_gone "$way"
+        e2e_panel_alive || e2e_fail "$way on the report ended the panel"
+        e2e_note "$way closed the report and the panel goes on"
+    done
     e2e_wait_dialog "$MAIN"
-    local n
     n=$(grep -nE '^ost7720_getRange\([0-9]+, 1\) -> -1105$' "$TRACE" | tail -n 1 | cut -d: -f1)
     [ -n "$n" ] || e2e_fail "a report without the failed call in the trace"
     e2e_trace_since_has "$((n - 1))" '^ost7720_error_message\([0-9]+, -1105\) -> 0 => "Parameter value out of range"$' ||
@@ -23,8 +34,10 @@ go_to_report() {
     e2e_panel_alive || e2e_fail "the panel ended before the question was answered"
 }
 
-# Yes: the block ends as usual, and the next Go reads a block and the range without a report.
-go_to_report
+# The poll failing twice, then Yes: the block ends as usual, and the next Go reads a block and the
+# range without a report.
+go_to_report ost7720_blockAvailable:-1105:2, "Esc close"
+[ "$(e2e_trace_count '^ost7720_blockAvailable.* -> -1105')" -eq 2 ] || e2e_fail "not two failed polls"
 before=$(e2e_trace_lines)
 e2e_key "$DIALOG" y
 e2e_dialog_gone Yes
