@@ -169,18 +169,13 @@ TEST_F(OutputFilesTest, BlocksOfAnySizeWriteEveryLine) {
     write(global::flag_false);
     EXPECT_EQ(contents(path("big.txt")), "\" 0\"\r\n\" 0\"\r\n\" 0\"\r\n");
     EXPECT_TRUE(messages.empty());
-}
-
-TEST_F(OutputFilesTest, RewriteThatFailsPartWayLeavesNoPartialBlock) {
-    global::num_points = 4;
-    set_trace(0, {1.5, -2.0, 0.0, 1E-20}, path("t.txt"));
-    {
-        FileSizeLimit limit(10);
+    {  // a rewrite that fails part way leaves the file empty rather than holding part of a block
+        FileSizeLimit limit(4);
         ASSERT_TRUE(limit.set);
         write(global::flag_false);
     }
-    EXPECT_EQ(messages_for(path("t.txt")), 1u);
-    EXPECT_EQ(fs::file_size(path("t.txt")), 0u);
+    EXPECT_EQ(messages_for(path("big.txt")), 1u);
+    EXPECT_EQ(fs::file_size(path("big.txt")), 0u);
 }
 
 // A run with 1024-point blocks at the top span, one block per 1024 / 51200 s.
