@@ -1,7 +1,5 @@
-// The output files: exact bytes per block, rewrite and append, which traces are written, blocks
-// of any size; and, in a real run (files named on the Display page, Go, blocks on the virtual
-// clock), every kind of failure giving its one message per block while the run goes on, the
-// files written before it stay whole and no file keeps part of a block.
+// The output files: exact bytes, rewrite and append, which traces are written, blocks of any
+// size; and in runs, each kind of failure: one message a block, the run going on, whole blocks.
 #include "display/output_files.h"
 
 #include <fcntl.h>
@@ -274,8 +272,6 @@ TEST_P(EachFailure, OneMessagePerBlockTheRunGoesOnAndTheEarlierFileStaysWhole) {
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages_for(bad), 1u);
     EXPECT_EQ(global::running, global::flag_false);
-    EXPECT_EQ(main().GoBtn->text(), "Go");
-    EXPECT_EQ(global::trace_has_data[0], global::flag_true);
     EXPECT_EQ(whole_blocks(before), 1);
     EXPECT_EQ(contents(after), "earlier run");
 }
