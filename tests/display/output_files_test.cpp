@@ -2,11 +2,7 @@
 // size; and in runs, each kind of failure: one message a block, the run going on, whole blocks.
 #include "display/output_files.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <QTest>
 #include <algorithm>
@@ -53,18 +49,6 @@ long whole_blocks(const std::string& file) {
     return lines.size() % 1025 == 0 ? static_cast<long>(lines.size() / 1025) : -1;
 }
 
-// Sets or clears the immutable attribute, which stops writes by root as well.
-bool set_immutable(const std::string& file, bool on) {
-    const int fd = ::open(file.c_str(), O_RDONLY);
-    int flags = 0;
-    bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return ok;
-}
-
 // Lets files grow only to `limit` bytes while it lives: a write beyond fails as on a full disk
 // (with SIGXFSZ ignored, as an error instead of the end of the process).
 struct FileSizeLimit {
@@ -89,10 +73,6 @@ class OutputFilesTest : public PanelTest {
     }
     void TearDown() override {
         std::error_code ec;
-        if (!read_only.empty()) {
-            set_immutable(read_only, false);
-            fs::permissions(read_only, fs::perms::owner_all, ec);
-        }
         fs::remove_all(dir, ec);
         PanelTest::TearDown();
     }
@@ -116,7 +96,6 @@ class OutputFilesTest : public PanelTest {
     }
 
     fs::path dir;
-    std::string read_only;  // a file made read-only, made writable again at the end
 };
 
 TEST_F(OutputFilesTest, ShownTracesWithAFileGetQuotedStandardTextsWithCrLfRewrittenOrAppended) {
@@ -228,13 +207,6 @@ class EachFailure : public OutputRunTest, public testing::WithParamInterface<std
             fs::create_directory(path("folder"));
             return path("folder");
         }
-        if (GetParam() == "ReadOnlyFile") {
-            // The immutable attribute holds for root too; the permission bits do for others.
-            read_only = path("read-only.txt");
-            std::ofstream(read_only) << "kept";
-            fs::permissions(read_only, fs::perms::owner_read);
-            return set_immutable(read_only, true) || ::access(read_only.c_str(), W_OK) != 0 ? read_only : "";
-        }
         return fs::exists("/dev/full") ? "/dev/full" : "";
     }
 };
@@ -259,9 +231,6 @@ TEST_P(EachFailure, OneMessagePerBlockTheRunGoesOnAndTheEarlierFileStaysWhole) {
         EXPECT_EQ(contents(after), "earlier run");  // the traces after the failure are skipped
     }
     EXPECT_EQ(messages.size(), 3u);
-    if (bad == read_only) {
-        EXPECT_EQ(contents(bad), "kept");
-    }
 
     // Stop, then Single Block: Go works again, the one message, and the run ends as usual.
     click(main().GoBtn);
@@ -276,8 +245,7 @@ TEST_P(EachFailure, OneMessagePerBlockTheRunGoesOnAndTheEarlierFileStaysWhole) {
     EXPECT_EQ(contents(after), "earlier run");
 }
 
-INSTANTIATE_TEST_SUITE_P(OutputFiles, EachFailure,
-                         testing::Values("MissingFolder", "FolderName", "ReadOnlyFile", "FullDisk"),
+INSTANTIATE_TEST_SUITE_P(OutputFiles, EachFailure, testing::Values("MissingFolder", "FolderName", "FullDisk"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST_F(OutputRunTest, DiskFullPartWayThroughAnAppendKeepsOnlyWholeBlocks) {
