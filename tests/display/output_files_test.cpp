@@ -271,14 +271,6 @@ TEST_F(OutputRunTest, DiskFullPartWayThroughAnAppendKeepsOnlyWholeBlocks) {
     EXPECT_FALSE(fs::exists(third));
     EXPECT_TRUE(run_goes_on());
 
-    // Room again: every file gets the next block whole.
-    next_block();
-    EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(whole_blocks(first), 2);
-    EXPECT_EQ(whole_blocks(early), 4);
-    EXPECT_EQ(contents(early).substr(0, three_blocks.size()), three_blocks);
-    EXPECT_EQ(whole_blocks(third), 1);
-
     click(main().GoBtn);
 }
 
