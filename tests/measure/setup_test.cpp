@@ -111,21 +111,20 @@ TEST_F(SetupTest, AcceptedBlockSizeAndSpanAreReadBackAndARefusedSpanGivesTheSpan
 }
 
 TEST_F(SetupTest, EachTriggerSourceWarnsAboutItsContradictions) {
-    const std::string gap = "\r\n\r\n\r\n", some_sources = "some sources have been set to trigger.\r\n",
-                      off_inputs = "off channel triggering in the Input page.",
-                      off_sources = "off channel triggering in the Source page.";
-    auto text = [](const std::string& selected, const std::string& but, const std::string& advice) {
+    auto text = [](const std::string& selected, const std::string& but, const std::string& advice,
+                   const std::string& page) {
         return "WARNING:\r\n" + selected + " triggering has been selected, but " + but +
-               "You may want to turn " + advice;
+               "You may want to turn " + advice + " triggering in the " + page + " page.";
     };
-    const std::string S1 =
-        text("Source", "no sources have been set to trigger\r\n", "on source triggering in the Source page.");
-    const std::string S2 = text("Source", "some inputs have been set to trigger.\r\n", off_inputs);
-    const std::string I1 =
-        text("Input", "no inputs have been set to trigger\r\n", "on channel triggering in the Input page.");
-    const std::string I2 = text("Input", some_sources, off_sources);
-    const std::string M1 = text("Manual", "some input channels have been set to trigger\r\n\r\n", off_inputs);
-    const std::string M2 = text("Manual", some_sources, off_sources);
+    const std::string gap = "\r\n\r\n\r\n", some_sources = "some sources have been set to trigger.\r\n";
+    const std::string S1 = text("Source", "no sources have been set to trigger\r\n", "on source", "Source");
+    const std::string S2 =
+        text("Source", "some inputs have been set to trigger.\r\n", "off channel", "Input");
+    const std::string I1 = text("Input", "no inputs have been set to trigger\r\n", "on channel", "Input");
+    const std::string I2 = text("Input", some_sources, "off channel", "Source");
+    const std::string M1 =
+        text("Manual", "some input channels have been set to trigger\r\n\r\n", "off channel", "Input");
+    const std::string M2 = text("Manual", some_sources, "off channel", "Source");
     auto set_trigger = [](int32_t channel, bool on) {
         ASSERT_EQ(ost7720_setTriggerChannel(global::session, channel, on ? 420 : 421), 0);
     };
