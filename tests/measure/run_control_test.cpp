@@ -1,12 +1,10 @@
-// Run control on the main window: Go, the block poll, Trigger, the page buttons, and what a run
-// leaves in the traces and the output files, driven through the buttons on the simulator's virtual
-// clock. A file that cannot be written during a run: tests/display. The soak: a long Repeat run with
-// four traces and files keeps memory flat from block 1000 on, writes every block and leaves no file
-// open; 10000 blocks (2000 in the sanitizer build), K7720_SOAK_BLOCKS sets another count (≥ 1000).
-// The fault sweep: a scripted session, run once cleanly to learn which driver functions each step
-// calls, then twice per step with all of them failing, throughout the step and at their first call
-// only. Every failure must be reported once, in call order, under its own name and code; Yes must
-// let the session finish, and Go must still give a block. Reports and No: tests/core.
+// Run control through the main window's buttons on the simulator's virtual clock: Go, the poll,
+// Trigger, the page buttons, the traces and output files (unwritable files: tests/display). The soak:
+// a long Repeat run with four files keeps memory flat from block 1000 on, writes every block, leaves
+// no file open; 10000 blocks (2000 under the sanitizer), K7720_SOAK_BLOCKS sets another (≥ 1000).
+// The fault sweep: a scripted session, run clean to learn each step's driver functions, then twice
+// per step with all of them failing, throughout and at the first call only: each failure reported
+// once, in order, under its name and code; Yes lets it finish, Go still reads. No: tests/core.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -252,7 +250,6 @@ TEST_F(RunControlTest, RepeatRunKeepsMemoryFlatWritesEveryBlockAndLeavesNoFileOp
     EXPECT_TRUE(messages.empty());
 }
 
-constexpr int32_t failure = -1074003951;
 constexpr double tick_seconds = 0.05;  // longer than a 1024-point block at the top span
 
 class FaultSweepTest : public RunTest {
@@ -278,7 +275,7 @@ class FaultSweepTest : public RunTest {
             sim::clear_failures();
             if (starts.size() == failing_step)
                 for (const std::string& f : failing)  // a readiness wait polls 100000 times: fail once
-                    sim::fail(f, failure, arb_wait_failures.count(f) ? 1 : times);
+                    sim::fail(f, -1074003951, arb_wait_failures.count(f) ? 1 : times);
             starts.push_back(sim::call_log().size());
         };
         step();
