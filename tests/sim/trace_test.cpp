@@ -13,8 +13,7 @@ TEST(SimTrace, TheLogKeepsCallsAndInjectedFailuresCountDownOrLastAndDoNotAct) {
     ost7720_close(s);
     const auto& log = sim::call_log();
     ASSERT_EQ(log.size(), 4u);
-    EXPECT_EQ(log[0].args, (std::vector<std::string>{"0", "50", "10"}));
-    EXPECT_EQ(log[0].outs, (std::vector<std::string>{"[2]", "2", "\"VXI0\""}));
+    EXPECT_EQ(log[0].line(), "ost7720_find(0, 50, 10) -> 0 => [2], 2, \"VXI0\"");
     EXPECT_EQ(log[3].line(), "ost7720_close(1) -> -1101");
     EXPECT_EQ(sim::call_names(),
               (std::vector<std::string>{"ost7720_find", "ost7720_init", "ost7720_close", "ost7720_close"}));
