@@ -137,7 +137,7 @@ TEST(FormatLines, SameTextsAsFormatToBetweenAnyEndsWithinTheBuffer) {
 TEST(Val, ReadsTheNumberAtTheStartOfTheTextSaturatesAndToNumberWantsTheWholeText) {
     // clang-format off
     const std::pair<std::string, double> cases[] = {
-        {".5", 0.5}, {"1.5D+20", 1.5E+20}, {"  \t 42", 42.0}, {"+7", 7.0}, {"12abc", 12.0}, {"1.2.3", 1.2},
+        {".5", 0.5}, {"1.5D+20", 1.5E+20}, {"2d-1", 0.2}, {"  \t 42", 42.0}, {"+7", 7.0}, {"12abc", 12.0}, {"1.2.3", 1.2},
         {"3e-x", 3.0}, {"1,5", 1.0}, {"4.9e-324", DBL_TRUE_MIN}, {"0.0000001e315", 1e308}, {"-1e999", -DBL_MAX},
         {std::string(1000000, '9'), DBL_MAX}, {"1" + std::string(400, '0') + "e-400", 1.0}, {"12\0x"s, 12.0},
         {"", 0}, {"-", 0}, {".e5", 0}, {"inf", 0}, {"nan", 0}, {"&H10", 0}, {"0x10", 0}, {"1e-999", 0},

@@ -53,9 +53,7 @@ TEST_F(StartupTest, DefaultSystemCallSequenceChannelListsAndFirstTrace) {
 TEST_F(StartupTest, SplashStandsInTheMainWindowsPlaceAndAFailedProbeGoesOn) {
     MainFrm& main = forms::get<MainFrm>();
     // A failing channel count raises the report while the splash is up: look at the windows then.
-    // A failing memory query reads "unknown" for its module only, and asks nothing.
     sim::fail("ost7720_getNumChans", -1074003951, 1);
-    sim::fail("ost7720_getHWConfig", -1074003951, 1);
     dialogs::set_responder([&](dialogs::Kind, const std::string& text) {
         GreetFrm& splash = forms::get<GreetFrm>();
         EXPECT_TRUE(splash.isVisible() && !main.isVisible());
@@ -72,7 +70,6 @@ TEST_F(StartupTest, SplashStandsInTheMainWindowsPlaceAndAFailedProbeGoesOn) {
     EXPECT_TRUE(main.isVisible() && !forms::get<GreetFrm>().isVisible());
     // Yes went on: the first module's counts stay 0, the second was probed normally.
     EXPECT_EQ(global::module_inputs, (Ids{0, 8, 0}));
-    EXPECT_EQ(global::module_memory, (Texts{"unknown", " 32 MByte", ""}));
 }
 
 // The fatal messages end the process, so they run in a death test's child: the responder

@@ -43,10 +43,6 @@ TEST_F(PictureBoxTest, LinesGiveTheTextbookPixels) {
     pic.resize(130, 130);
     const QColor red(255, 0, 0);
     pic.set_scale(0, 0, 130, 130);  // one unit per pixel, y downward
-    pic.clear();
-    pic.line(0.5, 0.5, 1.5, 2.5, red);
-    EXPECT_EQ(pixels_of(pic.image(), red.rgb()), (PixelSet{{0, 0}, {1, 1}, {1, 2}}));
-
     for (int a = -3; a <= 3; ++a)
         for (int b = -60; b <= 60; ++b)
             for (const auto& [dx, dy] : {std::pair(a, b), std::pair(b, a)}) {

@@ -44,13 +44,10 @@ TEST_F(ReadoutTest, ReadingNamesTheSampleUnderThePointerAndItsMarkerLeavesTheTra
     const QImage drawn = pic()->image().copy();
     // Column 162 of 324: x = -10.24 + 162.5 / 324 x 1044.48 = 513.6, sample 513 (x = 514).
     move_to(162);
-    bool within_one = false;
-    for (int k = 512; k <= 514; ++k)
-        within_one = within_one || reading() == QStringLiteral("Chan 1   t = %1   %2")
-                                                    .arg(QString::fromStdString(xaxis::text(k / 51200.0, 0)),
-                                                         QString::fromStdString(numtext::text(
-                                                             std::sin(2 * std::numbers::pi * k / 64))));
-    EXPECT_TRUE(within_one) << reading().toStdString();
+    EXPECT_EQ(reading(),
+              QStringLiteral("Chan 1   t = %1   %2")
+                  .arg(QString::fromStdString(xaxis::text(513 / 51200.0, 0)),
+                       QString::fromStdString(numtext::text(std::sin(2 * std::numbers::pi * 513 / 64)))));
     // The marker is painted over the picture; the image keeps the trace as drawn.
     const QImage shown = pic()->grab().toImage();
     EXPECT_EQ(shown.pixel(162, 10), qRgb(255, 200, 40));

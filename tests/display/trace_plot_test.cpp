@@ -2,9 +2,9 @@
 // and what trace_update shows of each slot.
 #include <limits>
 
-#include "display_test.h"
 #include "ost7720.h"
 #include "pages/DispFrm.h"
+#include "shown_block.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST_F(TracePlotTest, GridAndSamplesLandOnTheirPixelsAndOutOfRangeOnesOnTheMargi
     EXPECT_TRUE(is_fg(3, 35) && pic.image().pixel(250, 120) == pic.background().rgb());
 }
 
-class TraceUpdateTest : public PanelTest {
+class TraceUpdateTest : public ShownBlockTest {
   protected:
     static MainFrm& main() { return forms::get<MainFrm>(); }
     static bool drawn(int position) {
@@ -94,19 +94,9 @@ class TraceUpdateTest : public PanelTest {
 };
 
 TEST_F(TraceUpdateTest, FrequencyDataDrawsHalfThePoints) {
-    main().resize(463, 578);
-    main().Form_Resize();
-    global::num_points = 1024;
-    global::domain = 1;
-    global::x_values.assign(1025, 0.0f);
-    global::trace1_data.assign(1025, 0.0);
-    for (int k = 0; k < 1024; ++k) {  // the lower half at 0.5, the upper at -0.5
-        global::x_values[k] = static_cast<float>(k + 1);
+    show_block(1024, 64, 1);
+    for (int k = 0; k < 1024; ++k)  // the lower half at 0.5, the upper at -0.5
         global::trace1_data[k] = k < 512 ? 0.5 : -0.5;
-    }
-    global::trace_channel[0] = global::trace_data_channel[0] = 1;
-    global::trace_range[0] = 1;
-    global::trace_has_data[0] = global::flag_true;
     main().trace_update();
     // The x scale runs from -5.12 to 517.12: x = 1 and 512 in columns 3.8 and 320.8 of 324; 0.5
     // in row 102.98 of 404, -0.5 in row 301.02; grid line k = 5 at -5.12 + 256, column 158.8.

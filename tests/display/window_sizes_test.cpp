@@ -49,7 +49,7 @@ class WindowSizesTest : public PanelTest {
     }
 };
 
-TEST_F(WindowSizesTest, EveryPageAndTheSplashTakeEverySize) {
+TEST_F(WindowSizesTest, EveryWindowTakesEverySizeAndTheMainWindowStillDrawsFourTraces) {
     forms::get<MeasFrm>().load_Meas_Form();
     for (Form* page : std::initializer_list<Form*>{&forms::get<GreetFrm>(), &forms::get<DispFrm>(),
                                                    &forms::get<MeasFrm>(), &forms::get<InputFrm>(),
@@ -62,10 +62,7 @@ TEST_F(WindowSizesTest, EveryPageAndTheSplashTakeEverySize) {
         }
         switch_page(*page, main());
     }
-    EXPECT_TRUE(messages.empty());  // the pages read the module on each layout
-}
 
-TEST_F(WindowSizesTest, MainWindowDrawsFourTracesAtEverySize) {
     // Four traces holding a block of real data from a single-block run on the virtual clock.
     sim::use_virtual_clock();
     global::trace_channel = {1, 2, 3, 4, 0};
@@ -98,7 +95,7 @@ TEST_F(WindowSizesTest, MainWindowDrawsFourTracesAtEverySize) {
             EXPECT_TRUE(drawn);
         }
     }
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages.empty());  // the pages read the module on each layout
 }
 
 }  // namespace

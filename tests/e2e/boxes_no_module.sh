@@ -16,7 +16,7 @@ report_or_main() { e2e_windows_are 0 "VXI setup" || e2e_dialog_shown "$MAIN"; }
 while e2e_wait "$E2E_TIMEOUT" "a report or the main window" report_or_main && e2e_dialog_shown "$MAIN"; do
     e2e_wait_dialog "$MAIN"
     e2e_key "$DIALOG" Return
-    e2e_wait "$E2E_TIMEOUT" "the report to close" e2e_not grep -qx "$DIALOG" <<<"$(e2e_windows "$APP_TITLE")"
+    e2e_dialog_gone
 done
 e2e_back_to_main "VXI setup"
 e2e_trace_has '^ost7720_close\(' && e2e_not e2e_trace_has '^ost7720_init\(.*-> 0 => [0-9]+$' 2 ||
@@ -27,7 +27,7 @@ e2e_wait_dialog "$MAIN"
 sleep 1  # a run would poll ten times in this second
 e2e_windows_are 2 "$APP_TITLE" || e2e_fail "not one message box"
 e2e_key "$DIALOG" Return
-e2e_wait "$E2E_TIMEOUT" "the message to close" e2e_one_window "$APP_TITLE"
+e2e_dialog_gone
 sleep 0.5
 [ "$(e2e_trace_lines)" -eq "$before" ] || e2e_fail "driver calls after Go: $(e2e_trace_since "$before")"
 e2e_note "Go showed one message and called nothing"

@@ -27,18 +27,16 @@ go_to_report() {
 go_to_report
 before=$(e2e_trace_lines)
 e2e_key "$DIALOG" y
-e2e_wait "$E2E_TIMEOUT" "the message box to close" e2e_one_window "$APP_TITLE"
+e2e_dialog_gone Yes
 e2e_wait "$E2E_TIMEOUT" "the run to end after Yes" e2e_trace_since_has "$before" "$E2E_RESET"
 e2e_panel_alive || e2e_fail "the panel ended after Yes"
-before=$(e2e_trace_lines)
 n=$(e2e_reads 1)
-main_button Go
-e2e_wait "$E2E_TIMEOUT" "a block from the next Go" e2e_reads_reach 1 $((n + 1))
-e2e_wait "$E2E_TIMEOUT" "the next run to end" e2e_trace_since_has "$before" "$E2E_RESET"
-e2e_trace_since_has "$before" '^ost7720_getRange\([0-9]+, 1\) -> 0 => 2$' || e2e_fail "the next Go did not read the range"
+e2e_go_single
+e2e_reads_reach 1 $((n + 1)) || e2e_fail "the next Go read no block"
+e2e_trace_since_has "$BEFORE" '^ost7720_getRange\([0-9]+, 1\) -> 0 => 2$' || e2e_fail "the next Go did not read the range"
 e2e_one_window "$APP_TITLE" || e2e_fail "another message box after the next Go"
 main_button Exit
-e2e_wait_exit
+e2e_exit_clean Exit
 
 # No: the program ends at once; the details are the last call, not even the session is closed.
 go_to_report

@@ -18,12 +18,10 @@ run() {
     e2e_wait_main
     if grep -qF "$library" "/proc/$PANEL_PID/maps"; then mapped=yes; fi
     [ "$mapped" = "$loaded" ] || e2e_fail "$name: the simulator library mapped: $mapped, expected $loaded"
-    main_button Go
-    e2e_wait "$E2E_TIMEOUT" "$name: the block to be read and the run to end" e2e_trace_has "$E2E_RESET"
+    e2e_go_single
     e2e_reads_reach 1 1 || e2e_fail "$name: the run ended without reading a block"
     main_button Exit
-    e2e_wait_exit
-    [ "$PANEL_STATUS" -eq 0 ] || e2e_fail "$name: the panel ended with status $PANEL_STATUS"
+    e2e_exit_clean "$name: Exit"
     grep -vE '^ost7720_blockAvailable\(.*\) -> 0 => 0$' "$TRACE" >"$E2E_DIR/$name"
 }
 

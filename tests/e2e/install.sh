@@ -23,11 +23,10 @@ desktop-file-validate "$E2E_DIR/usr/${files[1]}" || e2e_fail "the desktop entry 
 
 e2e_start_panel
 e2e_wait_main
-main_button Go
-e2e_wait "$E2E_TIMEOUT" "a block read by the installed panel" e2e_reads_reach 1 1
+e2e_go_single
+e2e_reads_reach 1 1 || e2e_fail "the installed panel read no block"
 main_button Exit
-e2e_wait_exit
-[ "$PANEL_STATUS" -eq 0 ] || e2e_fail "the installed panel ended with status $PANEL_STATUS"
+e2e_exit_clean "Exit of the installed panel"
 e2e_note "installed: ${files[*]}; the installed panel read a block"
 
 command -v dpkg-shlibdeps >/dev/null || e2e_skip "no dpkg-shlibdeps (Debian package dpkg-dev) for the .deb"

@@ -67,10 +67,12 @@ e2e_wait() {
 }
 
 # e2e_start_panel [NAME=VALUE...]: the panel in the run's folder with these variables; trace in $TRACE.
+# The developer's own driver and trace settings are dropped: a script that needs them sets them.
 e2e_start_panel() {
     TRACE="$E2E_DIR/calls.txt"
     : >"$TRACE"
-    (cd "$E2E_DIR" && exec env -u OST7720_SIM_MODULES -u OST7720_SIM_FAIL OST7720_SIM_TRACE="$TRACE" "$@" "$PANEL" >>"$E2E_DIR/panel.log" 2>&1) &
+    (cd "$E2E_DIR" && exec env -u OST7720_SIM_MODULES -u OST7720_SIM_FAIL -u OST7720_TRACE -u OST7720_DRIVER \
+        OST7720_SIM_TRACE="$TRACE" "$@" "$PANEL" >>"$E2E_DIR/panel.log" 2>&1) &
     PANEL_PID=$!
 }
 
@@ -81,6 +83,14 @@ e2e_wait_exit() {
     e2e_wait "$E2E_TIMEOUT" "the panel to end" e2e_not e2e_panel_alive
     PANEL_STATUS=0 && wait "$PANEL_PID" || PANEL_STATUS=$?
     PANEL_PID=""
+}
+
+# e2e_exit_clean HOW: the panel ends with status 0 and the session's close as its last driver call.
+e2e_exit_clean() {
+    e2e_wait_exit
+    [ "$PANEL_STATUS" -eq 0 ] || e2e_fail "the panel ended with status $PANEL_STATUS after $1"
+    [[ $(tail -n 1 "$TRACE") =~ ^ost7720_close\([0-9]+\)\ -\>\ 0$ ]] ||
+        e2e_fail "the last call after $1 is not the session's close: $(tail -n 1 "$TRACE")"
 }
 
 # Visible top-level windows with exactly this title, one id a line; their count; whether there are N.
@@ -121,6 +131,8 @@ e2e_wait_dialog() {
 }
 
 e2e_dialog_shown() { grep -vqx -- "${1:-none}" <<<"$(e2e_windows "$APP_TITLE")"; }
+e2e_dialog_up() { grep -qx -- "$DIALOG" <<<"$(e2e_windows "$APP_TITLE")"; }  # DIALOG still on the screen
+e2e_dialog_gone() { e2e_wait "$E2E_TIMEOUT" "the message box to close${1:+ after $1}" e2e_not e2e_dialog_up; }  # [AFTER]
 
 # e2e_geometry WID: sets GX GY GW GH to the window's place and size on the screen.
 e2e_geometry() {
@@ -146,6 +158,16 @@ e2e_key() {
 
 e2e_shot() { import -window "$1" "$2"; }  # WID FILE: the window's pixels as PNG
 
+# e2e_changed SHOT1 SHOT2 [FX FY FW FH]: pixels that differ, in that part of the window (fractions of
+# GW x GH, a pixel of margin round) or in the whole.
+e2e_changed() {
+    local crop=""
+    [ $# -eq 2 ] || crop=$(awk -v w="$GW" -v h="$GH" -v x="$3" -v y="$4" -v fw="$5" -v fh="$6" 'BEGIN {
+        printf "[%dx%d+%d+%d]", w * fw + 2, h * fh + 2, w * x - 1, h * y - 1 }')
+    # shellcheck disable=SC2069  # compare writes the count to stderr: keep that, drop stdout
+    compare -metric AE "$1$crop" "$2$crop" null: 2>&1 >/dev/null || true
+}
+
 # The main window's buttons: a column centred at 0.9 of the width, button k (1..5) 0.05 high at
 # 0.07 k; Go and Exit 0.15 wide and 0.145 high at the bottom, Go at the left, Exit 0.18 from the right.
 main_button() {
@@ -164,29 +186,20 @@ main_button() {
 page_ok() { e2e_click "$PAGE" 0.125 0.9333 0 -27; }
 page_cancel() { e2e_click "$PAGE" 0.3125 0.9333 0 -27; }
 
-# The measurement page's options: frames at 1/10 of the width, "Meas " 2/14 high from 1/14, "Mode"
-# from 4/14, "Trigger" 4/14 high from 7/14; a button's text some 25 pixels into its frame.
-meas_option() {
-    local y
-    case $1 in
-        Single) y=0.119 ;; Repeat) y=0.1667 ;; Block) y=0.3333 ;;
-        Continuous) y=0.381 ;; Auto) y=0.5571 ;; Manual) y=0.6143 ;;
-        *) e2e_fail "no measurement option $1" ;;
-    esac
-    e2e_click "$PAGE" 0.1 "$y" 30 8
+# Repeat chosen on the Measurement page, then OK: its button's text 30 pixels into the frame at
+# 1/10 of the width, 1/6 of the height down.
+e2e_choose_repeat() {
+    main_button Meas && e2e_wait_page "Measurement Control" && e2e_click "$PAGE" 0.1 0.1667 30 8
+    page_ok && e2e_back_to_main "Measurement Control"
 }
-
-# Repeat chosen on the Measurement page, then OK.
-e2e_choose_repeat() { main_button Meas && e2e_wait_page "Measurement Control" && meas_option Repeat && page_ok && e2e_back_to_main "Measurement Control"; }
 
 # The Display page, ROW TEXT: row i (0..3) at (i + 2) / 7 of the height; channel box at 3/8, file at 5/8.
 disp_channel() { e2e_type "$PAGE" 0.375 "($1 + 2) / 7" 20 11 "$2"; }
 disp_file() { e2e_type "$PAGE" 0.625 "($1 + 2) / 7" 40 10 "$2"; }
 
 # The Input and Source pages' grid, PLACE TEXT: place i (0..15) at (1 + 2 (i mod 8)) / 18 of the
-# height and 2/12 of the width for 0..7, 7/12 for 8..15; the check box of place 0 at 1.5/12.
+# height and 2/12 of the width for 0..7, 7/12 for 8..15.
 grid_field() { e2e_type "$PAGE" "($1 < 8 ? 2 : 7) / 12" "(1 + 2 * ($1 % 8)) / 18" 20 10 "$2"; }
-grid_check_box() { e2e_click "$PAGE" 0.125 0.0556 7 8; }
 
 # Call-trace checks, with extended regular expressions.
 e2e_trace_count() { grep -cE -- "$1" "$TRACE" || true; }            # PATTERN: lines matching
@@ -199,6 +212,23 @@ e2e_reads_reach() { [ "$(e2e_reads "$1")" -ge "$2" ]; }              # CHANNEL N
 
 # The call that resets the measurement: the end of every run.
 E2E_RESET='^ost7720_resetMeasure\([0-9]+, [0-9]+\) -> 0$'
+
+# Go, and the run's end (a single block); BEFORE: the calls before Go.
+e2e_go_single() {
+    BEFORE=$(e2e_trace_lines)
+    main_button Go
+    e2e_wait "$E2E_TIMEOUT" "the single block to end" e2e_trace_since_has "$BEFORE" "$E2E_RESET"
+}
+
+# e2e_display_files ROW FILE...: the Display page, these files named from row ROW on, then OK.
+e2e_display_files() {
+    local row=$1
+    main_button Display
+    e2e_wait_page "Display Controls"
+    for f in "${@:2}"; do disp_file "$row" "$f" && row=$((row + 1)); done
+    page_ok
+    e2e_back_to_main "Display Controls"
+}
 
 # Stops a repeat run with Go (captioned Stop). A click while a block is read ("Reading", disabled)
 # is lost, for a user too: when the poll ran twice since and nothing was reset, click again.
@@ -219,28 +249,21 @@ e2e_stopped_or_polled() {
         [ "$(e2e_trace_since "$1" | grep -cE '^ost7720_blockAvailable')" -ge 2 ]
 }
 
-# e2e_close WID: what a window manager's close button does: WM_DELETE_WINDOW sent to the window.
+# e2e_close WID: what a window manager's close button does: WM_DELETE_WINDOW sent to the window. The
+# event is XClientMessageEvent as longs (x86-64): type 33, serial, send_event, display, window,
+# message type, format 32, data.
 e2e_close() {
     python3 - "$1" <<'PY' || e2e_fail "could not send the close request to window $1"
-import ctypes, sys
-x = ctypes.CDLL("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-class Message(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
-d = x.XOpenDisplay(None)
-if not d:
-    sys.exit(1)
-win = int(sys.argv[1])
-ev = Message(type=33, window=win, message_type=x.XInternAtom(d, b"WM_PROTOCOLS", 0), format=32)
-ev.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
-sent = x.XSendEvent(d, win, 0, 0, ctypes.byref(ev))
-x.XCloseDisplay(d)  # flushes the request
-sys.exit(0 if sent else 1)
+import ctypes as c, sys
+x = c.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = x.XInternAtom.restype = c.c_ulong
+x.XInternAtom.argtypes = [c.c_ulong, c.c_char_p, c.c_int]
+x.XSendEvent.argtypes = [c.c_ulong, c.c_ulong, c.c_int, c.c_long, c.c_void_p]
+x.XCloseDisplay.argtypes = [c.c_ulong]
+d, win = x.XOpenDisplay(None), int(sys.argv[1])
+atom = lambda name: x.XInternAtom(d, name, 0)
+ev = (c.c_long * 24)(33, 0, 0, 0, win, atom(b"WM_PROTOCOLS"), 32, atom(b"WM_DELETE_WINDOW"))
+sent = d and x.XSendEvent(d, win, 0, 0, ev)
+sys.exit(0 if sent and x.XCloseDisplay(d) == 0 else 1)  # the close flushes the request
 PY
 }

@@ -5,6 +5,9 @@
 # pointer, and both go when the pointer leaves. There is no OCR on the test machines: the panel's
 # log category k7720.readout (off unless QT_LOGGING_RULES turns it on) gives each reading as the
 # band shows it, and the screenshots show the band's text and the marker appear and go.
+# Zooming into a block: a 65536-point block of the 1 kHz sine (1280 periods) drawn whole is a solid
+# band; wheel notches over the trace bring it close enough to show separate periods, a double
+# click returns to the whole block.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -12,14 +15,8 @@ e2e_require import compare convert
 e2e_start_panel QT_LOGGING_RULES=k7720.readout.info=true
 e2e_wait_main
 
-main_button Display
-e2e_wait_page "Display Controls"
-disp_file 0 trace1.txt
-page_ok
-e2e_back_to_main "Display Controls"
-before=$(e2e_trace_lines)
-main_button Go
-e2e_wait "$E2E_TIMEOUT" "the single block to be read and the run to end" e2e_trace_since_has "$before" "$E2E_RESET"
+e2e_display_files 0 trace1.txt
+e2e_go_single
 file_done() { [ "$(wc -l <"$E2E_DIR/trace1.txt")" -eq 1025 ]; }
 e2e_wait "$E2E_TIMEOUT" "the block in trace1.txt" file_done
 
@@ -27,10 +24,7 @@ e2e_wait "$E2E_TIMEOUT" "the block in trace1.txt" file_done
 # the height to the top of Go at 85.5 %); the colour of one pixel.
 e2e_shot "$MAIN" "$E2E_DIR/before.png"
 e2e_geometry "$MAIN"
-band="[$(e2e_int "$GW * 0.7")x$(e2e_int "$GH * 0.14")+$(e2e_int "$GW * 0.1")+$(e2e_int "$GH * 0.712")]"
-traces="[$(e2e_int "$GW * 0.7")x$(e2e_int "$GH * 0.7")+$(e2e_int "$GW * 0.1")+$(e2e_int "$GH * 0.01")]"
-changed() { compare -metric AE "$E2E_DIR/before.png$2" "$1$2" null: 2>&1 >/dev/null || true; }  # SHOT CROP
-band_changed() { changed "$1" "$band"; }
+band_changed() { e2e_changed "$E2E_DIR/before.png" "$1" 0.1 0.712 0.7 0.14; }
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 marker="srgb(255,200,40)"
 
@@ -69,7 +63,50 @@ e2e_at "$MAIN" 0.9 0.6
 xdotool mousemove "$PX" "$PY"
 reading_gone() {
     e2e_shot "$MAIN" "$E2E_DIR/after.png"
-    [ "$(band_changed "$E2E_DIR/after.png")" -eq 0 ] && [ "$(changed "$E2E_DIR/after.png" "$traces")" -eq 0 ]
+    [ "$(band_changed "$E2E_DIR/after.png")" -eq 0 ] && [ "$(e2e_changed "$E2E_DIR/before.png" "$E2E_DIR/after.png" 0.1 0.01 0.7 0.7)" -eq 0 ]
 }
 e2e_wait "$E2E_TIMEOUT" "the reading and the marker to go" reading_gone
+
+# The block size through the keyboard (Tab as on the page's grid), then OK.
+main_button Meas
+e2e_wait_page "Measurement Control"
+e2e_key "$PAGE" Tab Tab Tab Tab ctrl+a && xdotool type -- 65536
+page_ok
+e2e_back_to_main "Measurement Control"
+e2e_go_single
+e2e_trace_since_has "$BEFORE" '^ost7720_getBlocksize\([0-9]+, [0-9]+\) -> 0 => 65536$' ||
+    e2e_fail "the block size typed was not 65536"
+
+# The picture's middle row (0 V): how many of its pixels are the trace's and in how many runs.
+# The picture is 70 % of the window's width from 10 %, and from 1 % to 71 % of its height.
+e2e_geometry "$MAIN"
+row="$(e2e_int "$GW * 0.7 - 4")x1+$(e2e_int "$GW * 0.1 + 2")+$(e2e_int "$GH * 0.36")"
+trace_in_row() { # SHOT: sets GREEN (pixels) and RUNS
+    read -r GREEN RUNS < <(convert "$1" -crop "$row" +repage txt:- | awk -F'[(),]+' 'NR > 1 {
+        g = ($4 > 200 && $3 < 160); n += g; runs += g && !prev; prev = g } END { print n + 0, runs + 0 }')
+}
+width=$(e2e_int "$GW * 0.7 - 4")
+e2e_shot "$MAIN" "$E2E_DIR/whole.png"
+trace_in_row "$E2E_DIR/whole.png"
+e2e_note "whole block: $GREEN of $width pixels of the middle row are the trace's, in $RUNS runs"
+[ "$GREEN" -gt $((width * 9 / 10)) ] || e2e_fail "the whole block is not a solid band"
+
+# 22 notches closer: 0.8^22 of 65536 samples, some 11 periods across.
+e2e_at "$MAIN" 0.45 0.36
+xdotool mousemove "$PX" "$PY" click --repeat 22 --delay 20 4
+periods_apart() {
+    e2e_shot "$MAIN" "$E2E_DIR/zoomed.png"
+    trace_in_row "$E2E_DIR/zoomed.png"
+    [ "$GREEN" -lt $((width / 4)) ] && [ "$RUNS" -ge 8 ]
+}
+e2e_wait "$E2E_TIMEOUT" "separate periods of the sine" periods_apart
+e2e_note "zoomed: $GREEN pixels of the middle row in $RUNS runs (two crossings a period)"
+
+xdotool click --repeat 2 1
+whole_again() {
+    e2e_shot "$MAIN" "$E2E_DIR/again.png"
+    trace_in_row "$E2E_DIR/again.png"
+    [ "$GREEN" -gt $((width * 9 / 10)) ]
+}
+e2e_wait "$E2E_TIMEOUT" "the whole block after a double click" whole_again
 e2e_panel_alive || e2e_fail "the panel ended"

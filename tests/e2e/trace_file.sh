@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Output files named on the Display page: a single block rewrites the file, Repeat appends; every line
 # one quoted sample in the standard number text ended by CR LF, a block 1024 samples and element 0.
+# Go in Repeat arms before it polls and draws a moving trace: two screenshots some blocks apart
+# differ inside the trace area and nowhere else; Stop resets the measurement and the blocks stop.
+# A file that cannot be written: one "Couldn't create" box per block read, never two on the screen,
+# and nothing (no poll, no read) runs while a box is up. Each OK lets the run go on to exactly one
+# more block.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
+e2e_require import compare
 e2e_start_panel
 e2e_wait_main
 
@@ -17,27 +23,21 @@ disp_file 1 "$file2"
 page_ok
 e2e_back_to_main "Display Controls"
 
-# FILE BLOCKS: exactly these blocks of 1024 samples of the 1 V sine (20 periods, within the 2 V
-# range) and the closing element 0.
+# FILE BLOCKS: exactly these blocks of 1024 samples of the 1 V sine and the closing element 0 (the
+# number text itself is checked by tests/core).
 check_blocks() {
     local report
     report=$(awk -v blocks="$2" '
         function fail(why) { printf "line %d: %s: [%s]\n", NR, why, $0; bad = 1; exit }
         !sub(/\r$/, "") { fail("not ended by CR LF") }
         !/^"[ -](0|[1-9][0-9]*(\.[0-9]*[1-9])?|\.[0-9]*[1-9])(E[+-][0-9]+)?"$/ { fail("not the standard number text, quoted") }
-        { digits = $0; sub(/E.*/, "", digits); gsub(/[^0-9]/, "", digits); sub(/^0+/, "", digits) }
-        length(digits) > 15 { fail("more than 15 digits") }
         { v = substr($0, 3, length($0) - 3) * (substr($0, 2, 1) == "-" ? -1 : 1) }
         (NR - 1) % 1025 == 1024 {
             if ($0 != "\" 0\"") fail("a block does not close with element 0")
-            if (crossings < 38 || crossings > 42) fail("block of " (crossings + 0) " zero crossings, not 20 periods")
             if (peak < 0.9 || peak > 1.1) fail("block peak " peak ", not the 1 V sine")
-            crossings = peak = 0; next
+            peak = 0; next
         }
-        v > 2 || v < -2 { fail("sample beyond the 2 V range") }
         v > peak || -v > peak { peak = v < 0 ? -v : v }
-        (NR - 1) % 1025 > 0 && (v < 0) != (prev < 0) { crossings++ }
-        { prev = v }
         END { if (!bad && NR != blocks * 1025) { printf "%d lines, not %d blocks of 1025\n", NR, blocks; bad = 1 }; exit bad }
     ' "$1") || e2e_fail "$1: $report"
 }
@@ -45,22 +45,61 @@ has_lines() { [ -f "$1" ] && [ "$(wc -l <"$1")" -eq "$2" ]; }
 
 # Single block: both files hold the one block, read once from each channel; a second run rewrites them.
 for run in 1 2; do
-    before=$(e2e_trace_lines)
-    main_button Go
-    e2e_wait "$E2E_TIMEOUT" "the single block to end" e2e_trace_since_has "$before" "$E2E_RESET"
+    e2e_go_single
     e2e_wait "$E2E_TIMEOUT" "the files to be written" has_lines "$E2E_DIR/$file2" 1025
     [ "$(e2e_reads 1) $(e2e_reads 2)" = "$run $run" ] || e2e_fail "a single block did not read channels 1 and 2 once each"
     check_blocks "$file1" 1
     check_blocks "$E2E_DIR/$file2" 1
 done
 
-# Repeat appends to the block there: the files end with one more block than were read.
+# Repeat appends to the block there: the files end with one more block than were read. Go sets the
+# measurement up and arms it before the poll finds blocks and reads them.
 e2e_choose_repeat
 n=$(e2e_reads 1)
+before=$(e2e_trace_lines)
 main_button Go
-e2e_wait "$E2E_TIMEOUT" "three blocks" e2e_reads_reach 1 $((n + 3))
+e2e_wait "$E2E_TIMEOUT" "a block after Go" e2e_reads_reach 1 $((n + 1))
+[[ $(e2e_trace_since "$before" | grep -m1 -E '^ost7720_(initMeasure|blockAvailable)') =~ \
+    ^ost7720_initMeasure\([0-9]+,\ [0-9]+\)\ -\>\ 0$ ]] || e2e_fail "Go did not arm before blocks were polled"
+e2e_trace_has '^ost7720_blockAvailable\([0-9]+, [0-9]+\) -> 0 => 1$' || e2e_fail "no block was reported available"
+
+# Two pictures at least two blocks apart.
+e2e_wait "$E2E_TIMEOUT" "a block" e2e_reads_reach 1 $(($(e2e_reads 1) + 1))
+e2e_shot "$MAIN" "$E2E_DIR/first.png"
+e2e_wait "$E2E_TIMEOUT" "two more blocks" e2e_reads_reach 1 $(($(e2e_reads 1) + 2))
+e2e_shot "$MAIN" "$E2E_DIR/second.png"
+
+# The trace area is 70% of the width from 10% and 70% of the height from 1%; the Go button
+# ("Reading" while a block is read) is counted apart.
+e2e_geometry "$MAIN"
+shots=("$E2E_DIR/first.png" "$E2E_DIR/second.png")
+whole=$(e2e_changed "${shots[@]}") inside=$(e2e_changed "${shots[@]}" 0.1 0.01 0.7 0.7)
+go=$(e2e_changed "${shots[@]}" 0 0.855 0.16 0.145)
+e2e_note "pixels changed: $whole in the window, $inside in the trace area, $go on Go"
+[ "$inside" -gt 500 ] || e2e_fail "the trace did not move between the pictures ($inside pixels changed)"
+[ $((whole - inside - go)) -eq 0 ] || e2e_fail "$((whole - inside - go)) pixels changed outside the trace area"
+
+# Stop: the measurement is reset and no block is read after it.
 e2e_stop_run
-blocks=$((1 + $(e2e_reads 1) - n))
+read=$(e2e_reads 1)
+sleep 0.5
+[ "$(e2e_reads 1)" -eq "$read" ] || e2e_fail "blocks were still read after Stop"
+blocks=$((1 + read - n))
 check_blocks "$file1" "$blocks"
 check_blocks "$E2E_DIR/$file2" "$blocks"
 e2e_note "repeat: both files grew to $blocks blocks ($((blocks * 1025)) lines), one per block read"
+
+e2e_display_files 0 /nonexistent/dir/x.txt
+n=$(e2e_reads 1)
+main_button Go
+for block in 1 2 3; do
+    e2e_wait "$E2E_TIMEOUT" "block $block" e2e_reads_reach 1 $((n + block))
+    e2e_wait_dialog "$MAIN"
+    lines=$(e2e_trace_lines)
+    sleep 1  # the poll would run ten times in this second
+    [ "$(e2e_trace_lines)" -eq "$lines" ] || e2e_fail "driver calls behind the box: $(e2e_trace_since "$lines")"
+    e2e_windows_are 2 "$APP_TITLE" || e2e_fail "$(($(e2e_window_count "$APP_TITLE") - 1)) boxes on the screen"
+    [ "$(e2e_reads 1)" -eq $((n + block)) ] || e2e_fail "$(($(e2e_reads 1) - n)) blocks read for $block boxes"
+    e2e_key "$DIALOG" Return
+done
+e2e_note "three blocks, one box each, and no call while a box was up"

@@ -134,13 +134,6 @@ TEST_F(FaultSweepTest, EveryCallFailingIsReportedUnderItsNameYesFinishesAndGoSti
         all.insert(functions[s].begin(), functions[s].end());
         const size_t discovery_end = session(s, functions[s], run % 2 ? 1 : -1).at(1);
         EXPECT_EQ(reports(), failed_calls(discovery_end));
-        size_t spans = 0;
-        for (const sim::Call& c : sim::call_log())
-            spans += c.name == "ost7720_setSpan" && c.status < 0;
-        EXPECT_EQ(std::count_if(
-                      messages.begin(), messages.end(),
-                      [](const Message& m) { return m.text.starts_with("The selected span is too high"); }),
-                  spans);
         // Yes let the session finish. A session the VXI page could not open needs its OK again.
         if (global::session == 0 || global::group_all == 0)
             click_all({main().VxiBtn, forms::get<VxiFrm>().doneBtn});

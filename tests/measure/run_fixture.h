@@ -43,12 +43,6 @@ class RunTest : public PanelTest {
     std::filesystem::path dir_;
 };
 
-inline size_t calls_to(const std::string& name) {  // with its "ost7720_" prefix
-    const auto& log = sim::call_log();
-    return static_cast<size_t>(
-        std::count_if(log.begin(), log.end(), [&](const sim::Call& c) { return c.name == name; }));
-}
-
 inline size_t lines_in(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return static_cast<size_t>(

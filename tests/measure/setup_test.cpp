@@ -111,28 +111,21 @@ TEST_F(SetupTest, AcceptedBlockSizeAndSpanAreReadBackAndARefusedSpanGivesTheSpan
 }
 
 TEST_F(SetupTest, EachTriggerSourceWarnsAboutItsContradictions) {
-    const std::string warning = "WARNING:\r\n", gap = "\r\n\r\n\r\n";
-    const std::string S1 = warning +
-                           "Source triggering has been selected, but no sources have been set to trigger\r\n"
-                           "You may want to turn on source triggering in the Source page.";
-    const std::string S2 =
-        warning +
-        "Source triggering has been selected, but some inputs have been set to trigger.\r\n"
-        "You may want to turn off channel triggering in the Input page.";
-    const std::string I1 = warning +
-                           "Input triggering has been selected, but no inputs have been set to trigger\r\n"
-                           "You may want to turn on channel triggering in the Input page.";
-    const std::string I2 =
-        warning +
-        "Input triggering has been selected, but some sources have been set to trigger.\r\n"
-        "You may want to turn off channel triggering in the Source page.";
-    const std::string M1 = warning +
-                           "Manual triggering has been selected, but some input channels have been set to "
-                           "trigger\r\n\r\nYou may want to turn off channel triggering in the Input page.";
-    const std::string M2 =
-        warning +
-        "Manual triggering has been selected, but some sources have been set to trigger.\r\n"
-        "You may want to turn off channel triggering in the Source page.";
+    const std::string gap = "\r\n\r\n\r\n", some_sources = "some sources have been set to trigger.\r\n",
+                      off_inputs = "off channel triggering in the Input page.",
+                      off_sources = "off channel triggering in the Source page.";
+    auto text = [](const std::string& selected, const std::string& but, const std::string& advice) {
+        return "WARNING:\r\n" + selected + " triggering has been selected, but " + but +
+               "You may want to turn " + advice;
+    };
+    const std::string S1 =
+        text("Source", "no sources have been set to trigger\r\n", "on source triggering in the Source page.");
+    const std::string S2 = text("Source", "some inputs have been set to trigger.\r\n", off_inputs);
+    const std::string I1 =
+        text("Input", "no inputs have been set to trigger\r\n", "on channel triggering in the Input page.");
+    const std::string I2 = text("Input", some_sources, off_sources);
+    const std::string M1 = text("Manual", "some input channels have been set to trigger\r\n\r\n", off_inputs);
+    const std::string M2 = text("Manual", some_sources, off_sources);
     auto set_trigger = [](int32_t channel, bool on) {
         ASSERT_EQ(ost7720_setTriggerChannel(global::session, channel, on ? 420 : 421), 0);
     };

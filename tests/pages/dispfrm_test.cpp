@@ -17,7 +17,8 @@ class DispFrmTest : public PageTest {
     }
 };
 
-TEST_F(DispFrmTest, OkStoresChannelsAndFilesCancelAndResizeDropEditsAndTheListHoldsEveryInput) {
+TEST_F(DispFrmTest,
+       OkStoresChannelsAndFilesCancelAndResizeDropEditsTypedChannelsAreRoundedAndTheListHoldsEveryInput) {
     DispFrm& page = open();
     EXPECT_FALSE(main().isVisible());
     EXPECT_EQ(shown(page), (Texts{"1", "OFF", "OFF", "OFF"}));
@@ -44,12 +45,6 @@ TEST_F(DispFrmTest, OkStoresChannelsAndFilesCancelAndResizeDropEditsAndTheListHo
     EXPECT_EQ(global::trace_channel, (std::array<int32_t, 5>{0, 3, 0, 0, 0}));
     EXPECT_EQ(shown(open()), (Texts{"OFF", "3", "OFF", "OFF"}));
 
-    start({{8, 2, 0, 0, 8}});
-    EXPECT_EQ(items(open().TrcChanCmbo[3]), (Texts{"OFF", "1", "2"}));
-}
-
-TEST_F(DispFrmTest, TypedChannelTextsBecomeRoundedChannelsOrOff) {
-    DispFrm& page = open();
     // Halves go to the even neighbour; "off" and text without a leading number turn the trace
     // off; a number past the inputs is kept; one no channel id can hold turns the trace off
     // rather than wrapping to another channel.
@@ -61,6 +56,8 @@ TEST_F(DispFrmTest, TypedChannelTextsBecomeRoundedChannelsOrOff) {
         EXPECT_EQ(global::trace_channel[2], channel) << '"' << typed << '"';
     }
     EXPECT_EQ(text(open().TrcChanCmbo[2]), "-3000000000");  // the box keeps what was typed
+    start({{8, 2, 0, 0, 8}});
+    EXPECT_EQ(items(open().TrcChanCmbo[3]), (Texts{"OFF", "1", "2"}));
 }
 
 }  // namespace

@@ -54,13 +54,11 @@ TEST_F(InputFrmTest, OpeningReadsChannelOneCancelSendsNothingOkSendsToTheGroupAn
 
     // New settings reach every input; a negative slope shows the lower level.
     open();
-    for (auto [box, typed] : {std::pair{p.CoupCmbo, "AC Coupling"},
-                              {p.DAACmbo, "Off"},
-                              {p.TrigOnCmbo, "ON"},
-                              {p.TrigModeCmbo, "Bound"},
-                              {p.TrigDirCmbo, "Neg/Enter"},
-                              {p.inpmodeCmbo, "ICP"}})
+    // clang-format off
+    for (auto [box, typed] : {std::pair{p.CoupCmbo, "AC Coupling"}, {p.DAACmbo, "Off"}, {p.TrigOnCmbo, "ON"},
+             {p.TrigModeCmbo, "Bound"}, {p.TrigDirCmbo, "Neg/Enter"}, {p.inpmodeCmbo, "ICP"}})
         type(box, typed);
+    // clang-format on
     type(p.RangeTxt, "0.5");
     type(p.TrigLvlTxt, "-20");
     type(p.HystTxt, "15");
@@ -74,20 +72,15 @@ TEST_F(InputFrmTest, TypedTextsBecomeCodesLimitedRangesAndLevelsByTheSlope) {
     InputFrm& p = forms::get<InputFrm>();
     // Exact, case-sensitive texts, except the filter ("ON" in any case) and the trailing blanks
     // of the input mode; the range is kept within 0 to 20; a mode without a name is not sent.
+    // clang-format off
     const std::tuple<QLineEdit*, const char*, size_t, const char*> cases[] = {
-        {p.inpmodeCmbo->lineEdit(), " MIC", 5, "414"},
-        {p.DAACmbo->lineEdit(), "on", 2, "615"},
-        {p.DAACmbo->lineEdit(), "ON ", 2, "616"},
-        {p.CoupCmbo->lineEdit(), "ac coupling", 1, "101"},
-        {p.TrigDirCmbo->lineEdit(), "Pos/Exit ", 3, "411"},
-        {p.TrigOnCmbo->lineEdit(), "off", 4, "420"},
-        {p.TrigModeCmbo->lineEdit(), "level", 6, "415"},
-        {p.inpmodeCmbo->lineEdit(), "MIC   ", 5, "133"},
-        {p.inpmodeCmbo->lineEdit(), "MIC_200V", 5, "134"},
-        {p.inpmodeCmbo->lineEdit(), "CHARGE", 5, "132"},
-        {p.RangeTxt, "25", 0, "20"},
-        {p.RangeTxt, " 7.5 V", 0, "7.5"},
-        {p.RangeTxt, "-3", 0, "0"}};
+        {p.inpmodeCmbo->lineEdit(), " MIC", 5, "414"}, {p.DAACmbo->lineEdit(), "on", 2, "615"},
+        {p.DAACmbo->lineEdit(), "ON ", 2, "616"}, {p.CoupCmbo->lineEdit(), "ac coupling", 1, "101"},
+        {p.TrigDirCmbo->lineEdit(), "Pos/Exit ", 3, "411"}, {p.TrigOnCmbo->lineEdit(), "off", 4, "420"},
+        {p.TrigModeCmbo->lineEdit(), "level", 6, "415"}, {p.inpmodeCmbo->lineEdit(), "MIC   ", 5, "133"},
+        {p.inpmodeCmbo->lineEdit(), "MIC_200V", 5, "134"}, {p.inpmodeCmbo->lineEdit(), "CHARGE", 5, "132"},
+        {p.RangeTxt, "25", 0, "20"}, {p.RangeTxt, " 7.5 V", 0, "7.5"}, {p.RangeTxt, "-3", 0, "0"}};
+    // clang-format on
     for (const auto& [box, typed, call, sent] : cases) {
         open();
         type(box, typed);

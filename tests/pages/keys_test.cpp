@@ -1,6 +1,4 @@
 // Keys: Tab follows each page's grid, Enter is OK, Esc and closing a page are Cancel, Alt opens pages.
-#include <gtest/gtest.h>
-
 #include <QRadioButton>
 #include <algorithm>
 #include <functional>
@@ -8,11 +6,6 @@
 #include <tuple>
 
 #include "page_fixture.h"
-#include "pages/DispFrm.h"
-#include "pages/InputFrm.h"
-#include "pages/MeasFrm.h"
-#include "pages/SrcFrm.h"
-#include "pages/VxiFrm.h"
 
 namespace {
 
@@ -64,27 +57,19 @@ class KeysTest : public PageTest {
         (main().*p.button)->click();
         return p.form();
     }
+    // clang-format off
     const std::vector<Page> pages = {
-        page<MeasFrm>(
-            "Meas", &MainFrm::MeasBtn, [](MeasFrm& f) { return typed(f.BlocksizeTxt, "2048"); },
-            [] { return global::blocksize == 2048; }),
-        page<DispFrm>(
-            "Display", &MainFrm::DispBtn, [](DispFrm& f) { return typed(f.TrcChanCmbo[1], "3"); },
-            [] { return global::trace_channel[1] == 3; }),
-        page<InputFrm>(
-            "Input", &MainFrm::InpBtn, [](InputFrm& f) { return typed(f.RangeTxt, "5"); },
-            [] { return count("setRange") == 1; }),
-        page<SrcFrm>(
-            "Source", &MainFrm::SrcBtn, [](SrcFrm& f) { return typed(f.FreqTxt, "200"); },
-            [] { return count("setSineFreq") > 0; }),
-        page<VxiFrm>(
-            "VXI", &MainFrm::VxiBtn,
-            [](VxiFrm& f) {
-                click(f.UseCkbx[1]);
-                return f.UseCkbx[1];
-            },
-            [] { return global::module_use[0] == global::flag_false; }),
-    };
+        page<MeasFrm>("Meas", &MainFrm::MeasBtn, [](MeasFrm& f) { return typed(f.BlocksizeTxt, "2048"); },
+                      [] { return global::blocksize == 2048; }),
+        page<DispFrm>("Display", &MainFrm::DispBtn, [](DispFrm& f) { return typed(f.TrcChanCmbo[1], "3"); },
+                      [] { return global::trace_channel[1] == 3; }),
+        page<InputFrm>("Input", &MainFrm::InpBtn, [](InputFrm& f) { return typed(f.RangeTxt, "5"); },
+                       [] { return count("setRange") == 1; }),
+        page<SrcFrm>("Source", &MainFrm::SrcBtn, [](SrcFrm& f) { return typed(f.FreqTxt, "200"); },
+                     [] { return count("setSineFreq") > 0; }),
+        page<VxiFrm>("VXI", &MainFrm::VxiBtn, [](VxiFrm& f) -> QWidget* { click(f.UseCkbx[1]); return f.UseCkbx[1]; },
+                     [] { return global::module_use[0] == global::flag_false; })};
+    // clang-format on
 };
 
 TEST_F(KeysTest, TabVisitsEachControlOnceColumnByColumnThenOkAndCancel) {

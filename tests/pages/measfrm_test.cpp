@@ -13,16 +13,12 @@ class MeasFrmTest : public PageTest {
         main().MeasBtn_Click();
         return forms::get<MeasFrm>();
     }
-    // single block, block mode, trigger source, domain, multi mainframe, block size, span
-    static std::vector<double> stored() {
+    static std::vector<double> stored() {  // single block, block mode, trigger, domain, multi, size, span
         using namespace global;
-        return {double(single_block),
-                double(block_mode),
-                double(trigger_source),
-                double(domain),
-                double(multi_mainframe),
-                double(blocksize),
-                span};
+        // clang-format off
+        return {double(single_block), double(block_mode), double(trigger_source), double(domain),
+                double(multi_mainframe), double(blocksize), span};
+        // clang-format on
     }
     // The captions of the options checked.
     static Texts checked(const MeasFrm& p) {
@@ -69,15 +65,11 @@ TEST_F(MeasFrmTest, RefusedBlockSizesAndSpansKeepTheStoredValues) {
         const char* typed;
         double stored;  // 1024 and 20000 were there before: refused
     };
-    const Case cases[] = {{false, "0.4", 1024},
-                          {false, "abc", 1024},
-                          {false, "2147483648", 1024},
-                          {false, "2147483647", 2147483647},
-                          {false, "  511.5 points", 512},
-                          {true, "76801", 20000},
-                          {true, "0", 20000},
-                          {true, "76800.99", 76800.99},
-                          {true, "51200 Hz", 51200}};
+    // clang-format off
+    const Case cases[] = {{false, "0.4", 1024}, {false, "abc", 1024}, {false, "2147483648", 1024},
+        {false, "2147483647", 2147483647}, {false, "  511.5 points", 512}, {true, "76801", 20000},
+        {true, "0", 20000}, {true, "76800.99", 76800.99}, {true, "51200 Hz", 51200}};
+    // clang-format on
     for (const Case& c : cases) {
         global::blocksize = 1024;
         global::span = 20000.0;

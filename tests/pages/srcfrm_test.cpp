@@ -1,7 +1,6 @@
 // The Source Setup page and source programming: choosing the source, what a load shows (with the
 // hints), Default Values, OK, Apply and Cancel; the one-active-source rule, the arbitrary download
 // and its readiness wait, unknown texts and the limits of the numbers.
-#include <QFocusEvent>
 #include <QSignalBlocker>
 
 #include "page_fixture.h"
@@ -52,13 +51,16 @@ TEST_F(SrcFrmTest, TheSourceNumberIsKeptWithinTheSessionsSourcesAndOkWritesTheOn
         EXPECT_EQ(text(page.SrcWhoCmbo), shown) << typed;
         EXPECT_EQ(calls({"getSourceMode"}), read) << typed;
     }
-    // 7 comes out as the 3 shown: the text stays while typing, leaving the box shows 3, and OK
-    // writes source 3 rather than silently nothing.
-    type(page.SrcWhoCmbo, "3");
-    type(page.FreqTxt, "1234");
+    // While the box has the focus the typed text stays (7 loads source 3); leaving the box shows
+    // 3, and OK writes source 3 rather than silently nothing.
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.SrcWhoCmbo->lineEdit()->setFocus();
     type(page.SrcWhoCmbo, "7");
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(page.SrcWhoCmbo->lineEdit(), &out);
+    EXPECT_EQ(text(page.SrcWhoCmbo), "7");
+    EXPECT_EQ(page.cur_src, 3);
+    type(page.FreqTxt, "1234");
+    page.ActiveCmbo->setFocus();
     EXPECT_EQ(text(page.SrcWhoCmbo), "3");
     click(page.doneBtn);
     EXPECT_EQ(source(src3).sine_freq, 1234.0);
@@ -96,6 +98,18 @@ TEST_F(SrcFrmTest, LoadingShowsWhatTheSourceHoldsTheHintsAndDefaultValues) {
                                   "-90.25", "1", ".5", ".25"}));
     EXPECT_EQ(page.NoteTxt->toPlainText().toStdString(),
               "No Source?  Try:\nOutput -> Normal\nActive -> On\nRange -> higher\nDuty Cycle -> 1");
+    // With every hint, in low windows too, the hints stay in sight (in two columns when needed).
+    ASSERT_EQ(ost7720_setRampRate(s, src2, 2.5) | ost7720_setSineFreq(s, src2, 50.0), 0);
+    for (const int height : {720, 420}) {
+        click(page.cancelBtn);
+        main().resize(height * 4 / 3, height);
+        open();
+        EXPECT_LE(page.NoteTxt->document()->size().height(), page.NoteTxt->contentsRect().height());
+        EXPECT_EQ(
+            page.NoteTxt->toPlainText().simplified().toStdString(),
+            "No Source? Try: Output -> Normal Active -> On RampRate -> 0 Range -> higher Freq -> higher "
+            "Duty Cycle -> 1");
+    }
 
     // Default Values presets the source shown and reloads it.
     type(open("2").FreqTxt, "9999");
@@ -154,6 +168,14 @@ TEST_F(SrcFrmTest, SwitchingOnASecondSourceSwitchesAllOthersOff) {
     messages.clear();
     setup(page);
     EXPECT_TRUE(messages.empty());
+    // Switching the shown source off while two others are on leaves them all off, and says so.
+    ASSERT_EQ(ost7720_setActive(global::session, src1, 420) | ost7720_setActive(global::session, src3, 420),
+              0);
+    type(page.ActiveCmbo, "Off");
+    setup(page);
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_TRUE(notices()[0].ends_with("\r\n\r\nAll sources are OFF")) << notices()[0];
+    EXPECT_EQ(source(src1).active + source(src2).active + source(src3).active, 3 * 421);
 }
 
 TEST_F(SrcFrmTest, AnActiveArbitrarySourceGetsTheTestWaveformAfterTheReadinessWait) {
