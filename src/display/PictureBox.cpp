@@ -266,6 +266,34 @@ struct PictureBox::Canvas {
             std::fill(row_at(y) + x0, row_at(y) + x1 + 1, color);
     }
 
+    bool inside(const Pixel& p) const {
+        return static_cast<uint32_t>(p.x) < static_cast<uint32_t>(w) &&
+               static_cast<uint32_t>(p.y) < static_cast<uint32_t>(h);
+    }
+
+    // segment() for two pixels inside the picture in neighbouring columns, the usual step of a
+    // trace, without its clipping and bounds: the same two runs (or two pixels for a level step).
+    void neighbour_step(const Pixel& a, const Pixel& b, QRgb color) const {
+        const qsizetype step = stride / static_cast<qsizetype>(sizeof(QRgb));
+        if (a.y == b.y) {
+            row_at(a.y)[a.x] = color;
+            row_at(b.y)[b.x] = color;
+            return;
+        }
+        const int32_t d = std::abs(b.y - a.y);
+        const int32_t sy = a.y < b.y ? 1 : -1;
+        const int32_t last_in_a = a.y + (d - 1) / 2 * sy;
+        auto fill = [&](int32_t x, int32_t y0, int32_t y1) {
+            if (y0 > y1)
+                std::swap(y0, y1);
+            QRgb* pixel = row_at(y0) + x;
+            for (int32_t y = y0; y <= y1; ++y, pixel += step)
+                *pixel = color;
+        };
+        fill(a.x, a.y, last_in_a);
+        fill(b.x, last_in_a + sy, b.y);
+    }
+
     // Integer line between two device pixels, both ends included, stepping from a to b.
     void segment(int32_t ax, int32_t ay, int32_t bx, int32_t by, QRgb color) const {
         Pixel a{ax, ay, true}, b{bx, by, true};
@@ -496,13 +524,17 @@ void PictureBox::trace_to(const float* xs, const double* ys, int n, double low, 
             if (chain)
                 c.column_run(chain_x, row(chain_min), row(chain_max), color);
             chain = false;
-            if (prev.ok && p.ok)
-                c.segment(prev.x, prev.y, p.x, p.y, color);
+            if (prev.ok && p.ok) {
+                if ((p.x - prev.x == 1 || prev.x - p.x == 1) && c.inside(prev) && c.inside(p))
+                    c.neighbour_step(prev, p, color);
+                else
+                    c.segment(prev.x, prev.y, p.x, p.y, color);
+            }
             chain_x = p.x;
             chain_min = chain_max = y;
             in_lo = inf;
             in_hi = -inf;
-            if (p_chainable)
+            if (p_chainable && edges)
                 column_range(p.x, in_lo, in_hi);
         }
         prev = p;

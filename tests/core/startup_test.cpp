@@ -34,11 +34,8 @@ TEST_F(StartupTest, DefaultSystemCallSequenceChannelListsAndFirstTrace) {
     EXPECT_EQ(log[13].args.at(0), "\"VXI0::16,8::INSTR\"");  // last found first
     EXPECT_EQ(global::module_memory, (Texts{" 8 MByte", " 32 MByte", ""}));
     EXPECT_EQ(global::module_tachs[0], 2);
-    Ids all;
-    for (int32_t i = 1; i <= 16; ++i)
-        all.push_back(i);
-    all.insert(all.end(), {4097, 4098, 8193, 8194, 0});  // inputs, sources, tachometers
-    EXPECT_EQ(global::all_ids, all);
+    EXPECT_EQ(global::all_ids,
+              (Ids{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 4097, 4098, 8193, 8194, 0}));
     EXPECT_EQ(global::input_ids.size(), 17u);
     EXPECT_NE(global::driver_revision.back(), ' ');
     EXPECT_EQ(global::trace_channel[0], 1);

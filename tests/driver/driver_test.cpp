@@ -77,7 +77,7 @@ TEST_F(DriverTest, TheSimulatorLoadedAsALibraryServesTheCalls) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(DriverTest, TheTraceStartsAfreshWithOneFlushedLinePerCallUnderEitherName) {
+TEST_F(DriverTest, TheTraceStartsAfreshWithOneFlushedLinePerCallUnderEitherNameAndTheSimulatorsNotes) {
     const std::vector<std::string> expected = {
         "ost7720_find(0, 50, 10) -> 0 => [2], 2, \"VXI0\"",
         "ost7720_init(\"VXI0::16,8::INSTR\", 1, 1) -> 0 => 1",
@@ -117,12 +117,9 @@ TEST_F(DriverTest, TheTraceStartsAfreshWithOneFlushedLinePerCallUnderEitherName)
         std::remove(path.c_str());
         sim::reset();
     }
-}
-
-TEST_F(DriverTest, TheSimulatorNotesAnUnreadableSystemInTheTrace) {
+    // The simulator notes an unreadable system in the same file.
     const std::string path = temp_file("driver_note_");
-    EnvVar modules("OST7720_SIM_MODULES", "8:8:1");
-    EnvVar trace("OST7720_TRACE", path.c_str());
+    EnvVar modules("OST7720_SIM_MODULES", "8:8:1"), trace("OST7720_TRACE", path.c_str());
     ASSERT_TRUE(driver::start());
     sim::reset_from_environment();
     simtest::find();

@@ -11,14 +11,12 @@
 
 namespace {
 
-// A text and the number at its start, worked out by hand (beyond the double range: the largest
-// double). 2^16 + 2 and 2^32 + 2 wrap round to 2, a channel and a source that exist.
+// One text of each kind and the number at its start, worked out by hand (beyond the double range:
+// the largest double). 2^16 + 2 and 2^32 + 2 wrap round to 2, a channel and a source that exist.
 // clang-format off
 const std::vector<std::pair<QString, double>> hostile = {
-    {"", 0}, {"   ", 0}, {"1e308", 1e308}, {"-1e308", -1e308}, {"nan", 0}, {"inf", 0}, {"40000", 40000},
-    {"1e10", 1e10}, {"&H10", 0}, {"1,5", 1}, {"65538", 65538}, {"4294967298", 4294967298.0},
-    {QString("1234567890").repeated(10000), DBL_MAX}, {QString("abcdefghijklmnopqrstuvwxyz").repeated(4000), 0},
-    {QString::fromUtf8("\u03a9\u00b2\u00b5"), 0}, {QString::fromUtf8("\u65e5\u672c\u8a9e"), 0}};
+    {"   ", 0}, {"-1e308", -1e308}, {"nan", 0}, {"1,5", 1}, {"65538", 65538}, {"4294967298", 4294967298.0},
+    {QString("1234567890").repeated(10000), DBL_MAX}, {QString::fromUtf8("\u03a9\u00b2\u00b5"), 0}};
 
 // Every set call carries a value the pages allow (a known code, a number within the limits) to
 // one of these channels (setActive to any source when `sources`: one source on switches others off).

@@ -1,5 +1,4 @@
-// The Measurement Control page: what it shows, what OK takes and refuses, the repeat notice, and
-// what the next measurement set-up sends.
+// The Measurement Control page: what it shows, what OK takes and refuses, and the repeat notice.
 #include "page_fixture.h"
 
 namespace {
@@ -55,8 +54,18 @@ TEST_F(MeasFrmTest, OpeningShowsTheStoredSettingsCancelKeepsThemAndOkStoresThem)
     EXPECT_EQ(global::trigger_source, 2);
     click_all({open().SourceBtn, page.doneBtn});
     EXPECT_EQ(global::trigger_source, 3);
-
     EXPECT_TRUE(messages.empty());
+
+    // Repeat with multi mainframe: one notice, and single block is kept.
+    click_all({open().RepeatBtn, page.mmcheck, page.doneBtn});
+    EXPECT_EQ(notices(), Texts{"Soft Front Panel does not support repeat and multi mainframe.\r\n\r\n"
+                               "This is a limitation of this example program, not the Plug&Play library\r\n"
+                               "\r\nRepeat has been turned off"});
+    EXPECT_EQ(stored(), (std::vector<double>{flag_true, flag_false, 3, 1, 1, 2048, 12800.5}));
+    EXPECT_EQ(checked(open()),
+              (Texts{"Single Block", "Continous", "Source", "Frequency", "Multi Mainframe"}));
+    click(page.doneBtn);
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(MeasFrmTest, RefusedBlockSizesAndSpansKeepTheStoredValues) {
@@ -79,19 +88,6 @@ TEST_F(MeasFrmTest, RefusedBlockSizesAndSpansKeepTheStoredValues) {
         EXPECT_EQ(c.span ? global::span : global::blocksize, c.stored) << '"' << c.typed << '"';
     }
     EXPECT_TRUE(messages.empty());
-}
-
-TEST_F(MeasFrmTest, RepeatWithMultiMainframeShowsTheNoticeOnceAndKeepsSingleBlock) {
-    MeasFrm& page = open();
-    click_all({page.RepeatBtn, page.mmcheck, page.doneBtn});
-    EXPECT_EQ(notices(), Texts{"Soft Front Panel does not support repeat and multi mainframe.\r\n\r\n"
-                               "This is a limitation of this example program, not the Plug&Play library\r\n"
-                               "\r\nRepeat has been turned off"});
-    EXPECT_EQ(global::single_block, flag_true);
-    EXPECT_EQ(global::multi_mainframe, 1);
-    EXPECT_EQ(checked(open()), (Texts{"Single Block", "Block ", "Auto", "Time", "Multi Mainframe"}));
-    click(page.doneBtn);
-    EXPECT_EQ(messages.size(), 1u);
 }
 
 }  // namespace

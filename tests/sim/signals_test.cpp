@@ -1,13 +1,8 @@
 // The simulator's waveform maths, checked against values worked out by hand.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <numeric>
-#include <optional>
-#include <vector>
 
 #include "signals.h"
 #include "sim_test_util.h"

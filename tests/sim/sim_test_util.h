@@ -3,12 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "errors.h"
 #include "ost7720.h"
@@ -23,18 +20,18 @@ inline std::string details(int32_t session) {
     return buf;
 }
 
-// Opens the default system with module 16 first, as the panel's resource list does.
+// Module 16 first, as the panel's resource list has it.
 inline int32_t open_both() {
     int32_t s = 0;
     ost7720_init("VXI0::16,8::INSTR", 1, 1, &s);
     return s;
 }
 
-// Total, input, source and tachometer channel counts of a session.
+// Total, input, source and tachometer channel counts.
 inline std::vector<int32_t> channel_counts(int32_t s) {
-    int32_t total = -1, inputs = -1, sources = -1, tachs = -1;
-    EXPECT_EQ(ost7720_getNumChans(s, &total, &inputs, &sources, &tachs), 0) << details(s);
-    return {total, inputs, sources, tachs};
+    std::vector<int32_t> n(4, -1);
+    EXPECT_EQ(ost7720_getNumChans(s, &n[0], &n[1], &n[2], &n[3]), 0) << details(s);
+    return n;
 }
 
 // One setting of a channel; the read itself must succeed.
@@ -63,7 +60,7 @@ inline Found find(int32_t max_modules = 50) {
     return f;
 }
 
-// Sets an environment variable for the life of the guard, then restores the old state.
+// Sets an environment variable (unsets it for nullptr) for the life of the guard.
 struct EnvVar {
     std::string name;
     std::optional<std::string> old;

@@ -83,7 +83,7 @@ TEST(SimDiscovery, ResourceListOrderFixesChannelNumberingAndTheHardwareRecords) 
     EXPECT_EQ(ost7720_getHWConfig(0, 1, unknown, r.data()), sim::err_resource_not_found);
 }
 
-TEST(SimSessions, HandlesAreNonZeroUniqueRefusedOnceClosedAndStagedOpeningContinuesOne) {
+TEST(SimSessions, HandlesAreUniqueAndRefusedOnceClosedStagedOpeningContinuesOneGroupsApplyToMembers) {
     sim::reset();
     int32_t a = simtest::open_both(), b = simtest::open_both(), total, inputs, sources, tachs;
     EXPECT_NE(a, 0);
@@ -103,11 +103,9 @@ TEST(SimSessions, HandlesAreNonZeroUniqueRefusedOnceClosedAndStagedOpeningContin
     EXPECT_EQ(y, z);
     ASSERT_EQ(ost7720_initC("VXI0::8::INSTR", 1, 1, &x), 0);  // alone: a session of its own
     EXPECT_NE(x, z);
-}
 
-TEST(SimGroups, AGroupAppliesToEveryMemberReadsItsFirstAndBelongsToItsSession) {
-    sim::reset();
-    int32_t s = simtest::open_both(), other = simtest::open_both(), g = 0, empty = 0, mixed = 0, active = 0;
+    // Channel groups: applied to every member, read from the first, owned by their session.
+    int32_t s = b, other = simtest::open_both(), g = 0, empty = 0, mixed = 0, active = 0;
     const int32_t members[3] = {3, 1, 3}, bad[3] = {1, 17, 2}, kinds[2] = {1, 4097};
     ASSERT_EQ(ost7720_createChannelGroup(s, 3, members, &g), 0);
     ASSERT_EQ(ost7720_createChannelGroup(s, 0, nullptr, &empty), 0);

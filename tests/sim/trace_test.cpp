@@ -1,11 +1,11 @@
-// The call log, failure injection and the error texts. The trace file is the panel's
-// (tests/driver).
+// The call log the panel's tests read, failure injection and the error texts. The trace file is the
+// driver seam's (tests/driver).
 #include "sim_test_util.h"
 
 using simtest::details;
 using simtest::EnvVar;
 
-TEST(SimTrace, TheLogKeepsNameArgumentsOutValuesAndStatus) {
+TEST(SimTrace, TheLogKeepsCallsAndInjectedFailuresCountDownOrLastAndDoNotAct) {
     sim::reset();
     simtest::find();
     int32_t s = simtest::open_both();
@@ -13,18 +13,14 @@ TEST(SimTrace, TheLogKeepsNameArgumentsOutValuesAndStatus) {
     ost7720_close(s);
     const auto& log = sim::call_log();
     ASSERT_EQ(log.size(), 4u);
-    EXPECT_EQ(log[0].args, (std::vector<std::string>{"0", "50", "10"}));
-    EXPECT_EQ(log[0].outs, (std::vector<std::string>{"[2]", "2", "\"VXI0\""}));
+    EXPECT_EQ(log[0].line(), "ost7720_find(0, 50, 10) -> 0 => [2], 2, \"VXI0\"");
     EXPECT_EQ(log[3].line(), "ost7720_close(1) -> -1101");
     EXPECT_EQ(sim::call_names(),
               (std::vector<std::string>{"ost7720_find", "ost7720_init", "ost7720_close", "ost7720_close"}));
     sim::clear_call_log();
     EXPECT_TRUE(sim::call_log().empty());
-}
 
-TEST(SimFailures, InjectedFailuresCountDownOrLastAndDoNotAct) {
-    sim::reset();
-    int32_t s = simtest::open_both();
+    s = simtest::open_both();
     sim::fail("ost7720_setBlocksize", -77, 2);
     EXPECT_EQ(ost7720_setBlocksize(s, 1, 4096), -77);
     EXPECT_EQ(details(s), "ost7720_setBlocksize: simulated failure (status -77)");
@@ -32,7 +28,6 @@ TEST(SimFailures, InjectedFailuresCountDownOrLastAndDoNotAct) {
     EXPECT_EQ(simtest::get(ost7720_getBlocksize, s, 1), 1024);
     EXPECT_EQ(ost7720_setBlocksize(s, 1, 4096), 0);
     EXPECT_EQ(simtest::get(ost7720_getBlocksize, s, 1), 4096);
-
     sim::fail("ost7720_getSpan", sim::err_no_data);
     double span = -1;
     for (int i = 0; i < 5; ++i)
