@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
-# The reading under the pointer: after a single block with trace 1 recorded to a file, the pointer
-# over the trace shows, in the band under the traces, the channel, the time of the sample under it
-# and that sample's value, the one the file holds; a marker line stands over the picture at the
-# pointer, and both go when the pointer leaves. There is no OCR on the test machines: the panel's
-# log category k7720.readout (off unless QT_LOGGING_RULES turns it on) gives each reading as the
-# band shows it, and the screenshots show the band's text and the marker appear and go.
-# Zooming into a block: a 65536-point block of the 1 kHz sine (1280 periods) drawn whole is a solid
-# band; wheel notches over the trace bring it close enough to show separate periods, a double
-# click returns to the whole block.
+# The reading under the pointer: after a single block with trace 1 in a file, the pointer over the
+# trace shows in the band below the channel, the sample's time and the value the file holds; a marker
+# line stands at the pointer, and both go when it leaves. Without OCR, the log category
+# k7720.readout (off unless QT_LOGGING_RULES turns it on) gives each reading as the band shows it,
+# and screenshots show the text and the marker appear and go. Zooming: a 65536-point block of the
+# 1 kHz sine drawn whole is a solid band; wheel notches bring it close enough to show separate
+# periods, a double click returns to the whole block.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
