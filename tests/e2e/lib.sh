@@ -102,8 +102,7 @@ e2e_one_window() { e2e_windows_are 1 "$1"; }
 # e2e_wait_window TITLE: waits until exactly one visible window has this title; sets WIN to it.
 e2e_wait_window() { e2e_wait "$E2E_TIMEOUT" "the window \"$1\"" e2e_one_window "$1" && WIN=$(e2e_windows "$1"); }
 
-# The main window after start-up: the session's four channel groups are in the trace and one window
-# with the panel's title is left, the splash having gone.
+# The main window after start-up: four channel groups in the trace, the splash gone; sets MAIN.
 e2e_wait_main() { e2e_wait "$E2E_TIMEOUT" "the start-up to open the session" e2e_started && e2e_wait_window "$APP_TITLE" && MAIN=$WIN; }
 
 e2e_started() {
@@ -123,8 +122,7 @@ e2e_back_to_main() {
     e2e_wait_window "$APP_TITLE" && MAIN=$WIN
 }
 
-# e2e_wait_dialog MAIN: waits for a message box (another window with the panel's title; during
-# start-up pass ""); sets DIALOG.
+# e2e_wait_dialog MAIN: waits for a message box (another window with the panel's title; "" at start-up).
 e2e_wait_dialog() {
     e2e_wait "$E2E_TIMEOUT" "a message box" e2e_dialog_shown "$1"
     DIALOG=$(e2e_windows "$APP_TITLE" | grep -vx "${1:-none}" | tail -n 1)
@@ -210,10 +208,9 @@ e2e_trace_since_has() { grep -qE -- "$2" < <(e2e_trace_since "$1"); } # N PATTER
 e2e_reads() { e2e_trace_count "^ost7720_readFloat64Data\\([0-9]+, $1, .* -> 0 "; }  # CHANNEL: blocks read
 e2e_reads_reach() { [ "$(e2e_reads "$1")" -ge "$2" ]; }              # CHANNEL N
 
-# The call that resets the measurement: the end of every run.
 E2E_RESET='^ost7720_resetMeasure\([0-9]+, [0-9]+\) -> 0$'
 
-# Go, and the run's end (a single block); BEFORE: the calls before Go.
+# Go, and the single block's end (the measurement's reset, as every run ends); BEFORE: calls before Go.
 e2e_go_single() {
     BEFORE=$(e2e_trace_lines)
     main_button Go
