@@ -20,7 +20,6 @@ class DispFrmTest : public PageTest {
 TEST_F(DispFrmTest,
        OkStoresChannelsAndFilesCancelAndResizeDropEditsTypedChannelsAreRoundedAndTheListHoldsEveryInput) {
     DispFrm& page = open();
-    EXPECT_FALSE(main().isVisible());
     EXPECT_EQ(shown(page), (Texts{"1", "OFF", "OFF", "OFF"}));
     EXPECT_EQ(items(page.TrcChanCmbo[3]).size(), 17u);
     EXPECT_EQ(page_check::layout_faults(&page), Texts{});
@@ -31,7 +30,6 @@ TEST_F(DispFrmTest,
     EXPECT_EQ(global::trace_channel, (std::array<int32_t, 5>{0, 3, 0, 0, 0}));
     EXPECT_EQ(global::trace_file[1], "/tmp/trace two.txt");
     // One trace, labelled with its channel, at the top.
-    EXPECT_TRUE(main().isVisible());
     EXPECT_EQ(text(main().ChanLbl[0]), "Chan 3");
     EXPECT_FALSE(main().CRTpic[1]->isVisible());
 

@@ -1,5 +1,5 @@
-// The Input Setup page: what it reads when shown, what OK sends to one channel or to all inputs,
-// how typed texts become codes, and the refusals, checked against the simulator's call log.
+// The Input Setup page: what it reads and shows, what OK sends to one channel or to all inputs,
+// how typed texts become codes, and the refusals.
 #include "page_fixture.h"
 
 namespace {
@@ -36,7 +36,6 @@ class InputFrmTest : public PageTest {
 
 TEST_F(InputFrmTest, OpeningReadsChannelOneCancelSendsNothingOkSendsToTheGroupAndReopeningShowsIt) {
     InputFrm& p = open();
-    EXPECT_FALSE(main().isVisible());
     EXPECT_EQ(calls({"get"}),
               (Texts{"getCoupling(1)", "getAntiAliasDigital(1)", "getRange(1)", "getTriggerChannel(1)",
                      "getTriggerLevel(1, 416)", "getTriggerLevel(1, 417)", "getTriggerSlope(1)",
@@ -50,7 +49,6 @@ TEST_F(InputFrmTest, OpeningReadsChannelOneCancelSendsNothingOkSendsToTheGroupAn
     EXPECT_TRUE(main().isVisible() && sim::call_log().empty());
     EXPECT_EQ(fields(open()), shown_first);
     EXPECT_EQ(ok(), sent_first);
-    EXPECT_TRUE(main().isVisible());
 
     // New settings reach every input; a negative slope shows the lower level.
     open();

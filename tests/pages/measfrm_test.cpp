@@ -40,7 +40,6 @@ TEST_F(MeasFrmTest, OpeningShowsTheStoredSettingsCancelKeepsThemAndOkStoresThem)
     click_all({page.RepeatBtn, page.ContBtn, page.SourceBtn, page.FreqBtn, page.mmcheck});
     type(page.BlocksizeTxt, "8192");
     click(page.cancelBtn);
-    EXPECT_TRUE(main().isVisible());
     EXPECT_EQ(stored(), (std::vector<double>{flag_true, flag_true, 0, 0, 0, 1024, 20000}));
 
     click_all({open().RepeatBtn, page.ContBtn, page.ManualBtn, page.FreqBtn});

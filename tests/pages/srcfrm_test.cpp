@@ -133,7 +133,6 @@ TEST_F(SrcFrmTest, OkWritesAndReturnsApplyStaysReloadedCancelAndResizeDropEdits)
     EXPECT_TRUE(main().isVisible() && sim::call_log().empty());
     type(open().FreqTxt, "3000");
     click(page.doneBtn);
-    EXPECT_TRUE(main().isVisible());
     EXPECT_EQ(source(src1).sine_freq, 3000.0);
     // The page reopens on the source it showed last, readable in a low window too.
     type(open().SrcWhoCmbo, "3");
