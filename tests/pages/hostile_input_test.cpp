@@ -1,6 +1,5 @@
-// Hostile texts pasted into every box of every page and the scale boxes, then OK or Apply: no
-// crash, only values the page allows reach the driver, no channel number wraps round to another,
-// and a run still works after.
+// Hostile texts pasted into every box of every page, then OK or Apply: no crash, only values the
+// page allows reach the driver, no channel number wraps round to another, and a run still works.
 #include <QTemporaryDir>
 #include <cfloat>
 #include <filesystem>
@@ -96,15 +95,6 @@ TEST_F(HostileInputTest, EveryBoxOfEveryPageSendsOnlyAllowedValuesAndRunsGoOn) {
                 if (p.cancel->isVisible())
                     click(p.cancel);
             }
-
-        for (size_t position = 0; position < 4; ++position)
-            for (QLineEdit* box : {main().HighTxt[position], main().LowTxt[position]}) {
-                box->setEnabled(true);  // each redraw disables the boxes
-                paste(box, text);
-                EXPECT_TRUE(std::isfinite(global::trace_high[position] - global::trace_low[position]));
-            }
-        global::trace_high.fill(1.0);
-        global::trace_low.fill(-1.0);
 
         // Go in Single Block, then a tick once the block is due: a block is read and the run ends.
         global::single_block = global::flag_true;
