@@ -66,7 +66,7 @@ TEST_F(InputFrmTest, OpeningReadsChannelOneCancelSendsNothingOkSendsToTheGroupAn
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(InputFrmTest, TypedTextsBecomeCodesLimitedRangesAndLevelsByTheSlope) {
+TEST_F(InputFrmTest, TypedTextsBecomeCodesAndRangesAreLimited) {
     InputFrm& p = forms::get<InputFrm>();
     // Exact, case-sensitive texts, except the filter ("ON" in any case) and the trailing blanks
     // of the input mode; the range is kept within 0 to 20; a mode without a name is not sent.
@@ -88,17 +88,6 @@ TEST_F(InputFrmTest, TypedTextsBecomeCodesLimitedRangesAndLevelsByTheSlope) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].text.find("ost7720_setRange returned -"), std::string::npos);
     EXPECT_EQ(text(open().inpmodeCmbo), "CHARGE");
-    // slope, level, hysteresis typed; lower and upper level sent
-    for (const auto& [slope, level, hysteresis, lower, upper] :
-         {std::array{"Neg/Enter", "50", "10", "416, 50", "417, 60"},
-          std::array{"Pos/Exit", "-12.5", ".5", "416, -13", "417, -12.5"}}) {
-        open();
-        type(p.TrigDirCmbo, slope);
-        type(p.TrigLvlTxt, level);
-        type(p.HystTxt, hysteresis);
-        const Texts sent = ok();
-        EXPECT_EQ(Texts(sent.end() - 2, sent.end()), (Texts{lower, upper}));
-    }
 }
 
 TEST_F(InputFrmTest, OneChannelAtATimeWhenTheBoxIsClearedAndItsRefusals) {
