@@ -43,9 +43,8 @@ TEST_F(DispFrmTest,
     EXPECT_EQ(global::trace_channel, (std::array<int32_t, 5>{0, 3, 0, 0, 0}));
     EXPECT_EQ(shown(open()), (Texts{"OFF", "3", "OFF", "OFF"}));
 
-    // Halves go to the even neighbour; "off" and text without a leading number turn the trace
-    // off; a number past the inputs is kept; one no channel id can hold turns the trace off
-    // rather than wrapping to another channel.
+    // Halves go to the even neighbour, text without a leading number is off, a number past the
+    // inputs is kept, and one no channel id can hold is off rather than another channel.
     const std::pair<const char*, int32_t> cases[] = {{"2.5", 2},   {"3.5", 4}, {"Chan 5", 0},
                                                      {" 7abc", 7}, {"17", 17}, {"-3000000000", 0}};
     for (const auto& [typed, channel] : cases) {

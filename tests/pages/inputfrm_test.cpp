@@ -104,8 +104,7 @@ TEST_F(InputFrmTest, OneChannelAtATimeWhenTheBoxIsClearedAndItsRefusals) {
     sim::clear_call_log();
     EXPECT_EQ(text(open().inpmodeCmbo), "MIC");
     EXPECT_EQ(calls({"get"}).front(), "getCoupling(3)");
-    // A channel the session lacks goes to the driver, whose refusals are each reported; halves
-    // go to the even neighbour.
+    // A channel the session lacks goes to the driver, whose refusals are each reported.
     type(p.ChnNumCmbo, "-32768.5");
     EXPECT_EQ(ok("-32768").size(), 9u);
     EXPECT_EQ(messages.size(), 9u);

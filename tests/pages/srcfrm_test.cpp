@@ -195,9 +195,8 @@ TEST_F(SrcFrmTest, AnActiveArbitrarySourceGetsTheTestWaveformAfterTheReadinessWa
         setup(page);
         EXPECT_EQ(count("setAmpScale") + count("setSrcBufferInit") + count("writeSrcBufferData"), 0) << mode;
     }
-    // Ready at the last poll allowed: downloaded. One poll short: the message, no download, and
-    // the settings after it still go out. Failing checks count as not ready and are reported
-    // once: failing once, then ready, downloads; failing to the limit ends the wait as above.
+    // Ready at the last poll allowed, or after a failed check (reported once): downloaded. One poll
+    // short, or failing to the limit: the message, no download, and later settings still go out.
     type(page.ActiveCmbo, "On");
     type(page.ModeCmbo, "Arbitrary");
     for (const auto& [polls, failures, checks, refused] : {std::tuple{100000, 0, 100000, false},

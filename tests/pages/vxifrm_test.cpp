@@ -1,5 +1,4 @@
-// The VXI setup page: the module rows, the choice of modules and the session opened again over
-// them, checked against the simulator's call log.
+// The VXI setup page: the module rows, the choice of modules and the session opened again over them.
 #include "page_fixture.h"
 
 namespace {
