@@ -1,6 +1,9 @@
 #include "display/one_thread_bevel.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -14,9 +17,12 @@ class BandedBevelStyle : public QProxyStyle {
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
-        constexpr int band_rows = 64;  // a blend of 96 rows or more goes to the thread pool
-        if (element != PE_PanelButtonCommand || option == nullptr || painter == nullptr ||
-            option->rect.height() < 96) {
+        // At most 94 device rows a band: a blend of 96 or more goes to the thread pool.
+        const QPaintDevice* device = painter != nullptr ? painter->device() : nullptr;
+        const int band_rows =
+            device != nullptr ? std::max(1, static_cast<int>(94 / device->devicePixelRatio())) : 0;
+        if (element != PE_PanelButtonCommand || option == nullptr || band_rows == 0 ||
+            option->rect.height() <= band_rows) {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }

@@ -12,8 +12,8 @@ TEST(OneThreadBevel, TallButtonsKeepTheStylesPixelsInEveryState) {
     QPushButton banded(QStringLiteral("Reading"), &window);
     paint_bevel_on_one_thread(&banded);
     window.show();
-    // One band, a band edge on the last row, one row past it, three bands and a short one.
-    for (int height : {95, 96, 128, 129, 300}) {
+    // One band, a band edge on the last row, one row past it, and four bands.
+    for (int height : {94, 95, 188, 189, 300}) {
         for (int state = 0; state < 4; ++state) {
             SCOPED_TRACE(testing::Message() << height << " rows, state " << state);
             for (QPushButton* b : {&plain, &banded}) {
