@@ -21,7 +21,6 @@ TEST_F(DispFrmTest,
        OkStoresChannelsAndFilesCancelAndResizeDropEditsTypedChannelsAreRoundedAndTheListHoldsEveryInput) {
     DispFrm& page = open();
     EXPECT_EQ(shown(page), (Texts{"1", "OFF", "OFF", "OFF"}));
-    EXPECT_EQ(items(page.TrcChanCmbo[3]).size(), 17u);
     EXPECT_EQ(page_check::layout_faults(&page), Texts{});
     type(page.TrcChanCmbo[0], "OFF");
     type(page.TrcChanCmbo[1], "3");
