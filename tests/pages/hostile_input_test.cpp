@@ -39,11 +39,6 @@ void expect_allowed(const std::set<int32_t>& channels = {}) {
     }
 }
 
-void paste(QLineEdit* box, const QString& text) {
-    box->selectAll();
-    box->insert(text);  // what a paste does
-}
-
 class HostileInputTest : public PageTest {
   protected:
     void SetUp() override {
@@ -80,7 +75,8 @@ TEST_F(HostileInputTest, EveryBoxOfEveryPageSendsOnlyAllowedValuesAndRunsGoOn) {
         for (const auto& p : pages)
             for (QLineEdit* box : p.page.findChildren<QLineEdit*>()) {
                 click(p.open);
-                paste(box, text);
+                box->selectAll();
+                box->insert(text);  // what a paste does
                 ASSERT_EQ(box->text(), text.left(32767));
                 sim::clear_call_log();
                 click(p.press);
