@@ -149,20 +149,15 @@ TEST(Val, ReadsTheNumberAtTheStartOfTheTextSaturatesAndToNumberWantsTheWholeText
 
 TEST(ToInt, RoundsHalvesToEvenAndReportsValuesThatDoNotFit) {
     // clang-format off
-    const std::pair<double, int32_t> cases[] = {
-        {2.5, 2}, {3.5, 4}, {-2.5, -2}, {-0.5, 0}, {-7.6, -8}, {32767.4, 32767}, {-32768.5, -32768},
-        {1.4999999999999998, 1}, {2.5000000000000004, 3}, {32767.5, 32768}, {-32769.5, -32770},
-        {12345679.5, 12345680}, {2147483647.0, 2147483647}, {-2147483648.5, -2147483647 - 1}};
-    // clang-format on
-    for (const auto& [value, expected] : cases) {
-        EXPECT_EQ(to_int32(value), expected) << value;
-        EXPECT_EQ(to_int16(value),
-                  expected >= -32768 && expected <= 32767 ? std::optional<int16_t>(expected) : std::nullopt)
-            << value;
-    }
-    for (double neither : {2147483647.5, -2147483649.5, 4503599627370497.0, double(NAN), double(INFINITY)}) {
-        EXPECT_EQ(to_int16(neither), std::nullopt) << neither;
-        EXPECT_EQ(to_int32(neither), std::nullopt) << neither;
+    for (double v : {2.5, 3.5, -2.5, -0.5, -7.6, 32767.4, -32768.5, 1.4999999999999998, 2.5000000000000004, 32767.5,
+                     -32769.5, 12345679.5, 2147483647.0, -2147483648.5, 2147483647.5, -2147483649.5,
+                     4503599627370497.0, double(NAN), double(INFINITY)}) {
+        // clang-format on
+        const double r = std::nearbyint(v);  // the nearest integer, a half to the even one
+        EXPECT_EQ(to_int32(v), r >= INT32_MIN && r <= INT32_MAX ? std::optional(int32_t(r)) : std::nullopt)
+            << v;
+        EXPECT_EQ(to_int16(v), r >= INT16_MIN && r <= INT16_MAX ? std::optional(int16_t(r)) : std::nullopt)
+            << v;
     }
 }
 
