@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
-# The installed panel: cmake --install into a temporary prefix gives bin/k7720-panel, a desktop
-# entry that desktop-file-validate accepts, and the icon. The installed panel, moved elsewhere
-# and needing nothing from the build folder, starts on the simulator and reads a block. cpack
-# makes a .deb of the same files whose control file lists the Qt 6 run-time packages.
+# cmake --install gives the panel, a valid desktop entry and the icon; the installed panel, moved and
+# needing nothing from the build folder, reads a block. cpack's .deb holds them and needs the Qt 6 run-time.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 build=${K7720_BUILD_DIR:-}
@@ -21,12 +19,10 @@ desktop-file-validate "$E2E_DIR/usr/${files[1]}" || e2e_fail "the desktop entry 
 ! readelf -d "$PANEL" | grep -qF "$build" || e2e_fail "a run path into the build folder: $(readelf -d "$PANEL" | grep -i path)"
 ! ldd "$PANEL" | grep -qF "$build" || e2e_fail "libraries from the build folder: $(ldd "$PANEL")"
 
-e2e_start_panel
-e2e_wait_main
+e2e_start_main
 e2e_go_single
 e2e_reads_reach 1 1 || e2e_fail "the installed panel read no block"
-main_button Exit
-e2e_exit_clean "Exit of the installed panel"
+e2e_exit_clean
 e2e_note "installed: ${files[*]}; the installed panel read a block"
 
 command -v dpkg-shlibdeps >/dev/null || e2e_skip "no dpkg-shlibdeps (Debian package dpkg-dev) for the .deb"

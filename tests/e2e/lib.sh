@@ -1,18 +1,17 @@
 # shellcheck shell=bash disable=SC2034  # sets variables for the scripts that source it
-# End-to-end helpers: an X server of the run's own, the panel under it, clicks at places in a window
-# (fractions of its size as awk expressions, plus pixels, as the layout computes them, so they hold on
-# any screen), screenshots and the call trace. Scripts call e2e_init first; all it starts ends on exit.
+# End-to-end helpers: an X server of the run's own, the panel under it, clicks at fractions of a window
+# (awk expressions, plus pixels, as the layout computes them), screenshots and the call trace.
 set -euo pipefail
 
 E2E_SCREEN_W=${E2E_SCREEN_W:-1280}
 E2E_SCREEN_H=${E2E_SCREEN_H:-1024}
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}  # seconds any one wait may take; generous for a loaded machine
 APP_TITLE="Ostrana K7720A Soft Front Panel"
-E2E_DIR="" E2E_KEEP=0 XVFB_PID="" PANEL_PID=""
+E2E_DIR="" XVFB_PID="" PANEL_PID=""
 exec 9>&2  # failures are told even from inside a wait that silences its command
 
 e2e_skip() { echo "SKIP: $*"; exit 77; }
-e2e_fail() { echo "FAIL: $*" >&9; E2E_KEEP=1; exit 1; }
+e2e_fail() { echo "FAIL: $*" >&9; exit 1; }
 e2e_note() { echo "-- $*"; }
 e2e_not() { ! "$@"; }
 e2e_int() { awk "BEGIN { printf \"%d\", $1 }"; }  # EXPR: its value, truncated
@@ -24,20 +23,17 @@ e2e_require() { # TOOL...: skips the run when one is missing; scripts/bootstrap 
 
 # On exit: ends the panel and the X server, then removes the run's files, or keeps them after a failure.
 e2e_cleanup() {
-    local status=$? pid f
+    local status=$? pid
     for pid in "$PANEL_PID" "$XVFB_PID"; do
         if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null || true; fi
     done
     [ -n "$E2E_DIR" ] || return 0
-    if { [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; } && [ "$E2E_KEEP" -eq 0 ]; then rm -rf "$E2E_DIR" && return 0; fi
+    if [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; then rm -rf "$E2E_DIR" && return 0; fi
     echo "The run's files (call trace, panel log, screenshots) are kept in $E2E_DIR" >&2
-    for f in panel.log calls.txt; do
-        if [ -s "$E2E_DIR/$f" ]; then echo "--- $f, last lines:" && tail -n 20 "$E2E_DIR/$f"; fi >&2
-    done
+    tail -n 20 "$E2E_DIR/panel.log" "$E2E_DIR/calls.txt" >&2 2>/dev/null || true
 }
 
-# e2e_init PANEL: checks tools and executable, makes the run's folder, starts an X server on a
-# display number it picks itself, so parallel runs never share one.
+# e2e_init PANEL: the run's folder and an X server on a display it picks itself (parallel runs never share one).
 e2e_init() {
     e2e_require Xvfb xdotool
     PANEL=${1:-}
@@ -66,8 +62,8 @@ e2e_wait() {
     done
 }
 
-# e2e_start_panel [NAME=VALUE...]: the panel in the run's folder with these variables; trace in $TRACE.
-# The developer's own driver and trace settings are dropped: a script that needs them sets them.
+# e2e_start_panel [NAME=VALUE...]: the panel in the run's folder with these variables (the developer's
+# own driver and trace settings dropped); its call trace in $TRACE.
 e2e_start_panel() {
     TRACE="$E2E_DIR/calls.txt"
     : >"$TRACE"
@@ -78,19 +74,30 @@ e2e_start_panel() {
 
 e2e_panel_alive() { kill -0 "$PANEL_PID" 2>/dev/null; }
 
-# e2e_wait_exit: waits for the panel to end and sets PANEL_STATUS to its exit status.
+# e2e_wait_exit [STATUS AFTER]: waits for the panel to end; sets PANEL_STATUS, fails unless it is STATUS.
 e2e_wait_exit() {
     e2e_wait "$E2E_TIMEOUT" "the panel to end" e2e_not e2e_panel_alive
     PANEL_STATUS=0 && wait "$PANEL_PID" || PANEL_STATUS=$?
     PANEL_PID=""
+    [ $# -eq 0 ] || [ "$PANEL_STATUS" -eq "$1" ] || e2e_fail "the panel ended with status $PANEL_STATUS after $2"
 }
 
-# e2e_exit_clean HOW: the panel ends with status 0 and the session's close as its last driver call.
+# e2e_exit_clean [HOW]: Exit (or HOW, done already) ends the panel with status 0, the session's close last.
 e2e_exit_clean() {
-    e2e_wait_exit
-    [ "$PANEL_STATUS" -eq 0 ] || e2e_fail "the panel ended with status $PANEL_STATUS after $1"
+    local how=${1:-Exit}
+    [ $# -gt 0 ] || main_button Exit
+    e2e_wait_exit 0 "$how"
     [[ $(tail -n 1 "$TRACE") =~ ^ost7720_close\([0-9]+\)\ -\>\ 0$ ]] ||
-        e2e_fail "the last call after $1 is not the session's close: $(tail -n 1 "$TRACE")"
+        e2e_fail "the last call after $how is not the session's close: $(tail -n 1 "$TRACE")"
+}
+
+# e2e_quiet SECONDS WHAT [N]: for that long (a poll runs ten times a second) the panel lives and makes
+# no driver call (none after the first N calls).
+e2e_quiet() {
+    local lines=${3:-$(e2e_trace_lines)}
+    sleep "$1"
+    e2e_panel_alive || e2e_fail "the panel ended $2"
+    e2e_not e2e_trace_since_has "$lines" . || e2e_fail "driver calls $2: $(e2e_trace_since "$lines")"
 }
 
 # Visible top-level windows with exactly this title, one id a line; their count; whether there are N.
@@ -105,6 +112,7 @@ e2e_wait_window() { e2e_wait "$E2E_TIMEOUT" "the window \"$1\"" e2e_one_window "
 # The main window after start-up: four channel groups in the trace, the splash gone; sets MAIN.
 e2e_wait_main() { e2e_wait "$E2E_TIMEOUT" "the start-up to open the session" e2e_started && e2e_wait_window "$APP_TITLE" && MAIN=$WIN; }
 
+e2e_start_main() { e2e_start_panel "$@" && e2e_wait_main; }  # [NAME=VALUE...]
 e2e_started() {
     e2e_panel_alive || e2e_fail "the panel ended during start-up: $(cat "$E2E_DIR/panel.log")"
     e2e_trace_has '^ost7720_createChannelGroup' 4
@@ -184,12 +192,18 @@ main_button() {
 page_ok() { e2e_click "$PAGE" 0.125 0.9333 0 -27; }
 page_cancel() { e2e_click "$PAGE" 0.3125 0.9333 0 -27; }
 
-# Repeat chosen on the Measurement page, then OK: its button's text 30 pixels into the frame at
-# 1/10 of the width, 1/6 of the height down.
-e2e_choose_repeat() {
-    main_button Meas && e2e_wait_page "Measurement Control" && e2e_click "$PAGE" 0.1 0.1667 30 8
-    page_ok && e2e_back_to_main "Measurement Control"
+# e2e_on_page BUTTON TITLE COMMAND...: the page opened from the main window, the command done on it, OK.
+e2e_on_page() {
+    main_button "$1" && e2e_wait_page "$2"
+    "${@:3}"
+    page_ok && e2e_back_to_main "$2"
 }
+
+# Repeat on the Measurement page: its button's text 30 pixels into the frame at 1/10 of the width, 1/6 down.
+meas_repeat() { e2e_click "$PAGE" 0.1 0.1667 30 8; }
+# The block size typed on it, N: Tab stops once in each option group (the checked button), then in the
+# span and block size boxes of the next column.
+meas_blocksize() { e2e_key "$PAGE" Tab Tab Tab Tab ctrl+a && xdotool type -- "$1"; }
 
 # The Display page, ROW TEXT: row i (0..3) at (i + 2) / 7 of the height; channel box at 3/8, file at 5/8.
 disp_channel() { e2e_type "$PAGE" 0.375 "($1 + 2) / 7" 20 11 "$2"; }
@@ -217,16 +231,6 @@ e2e_go_single() {
     e2e_wait "$E2E_TIMEOUT" "the single block to end" e2e_trace_since_has "$BEFORE" "$E2E_RESET"
 }
 
-# e2e_display_files ROW FILE...: the Display page, these files named from row ROW on, then OK.
-e2e_display_files() {
-    local row=$1
-    main_button Display
-    e2e_wait_page "Display Controls"
-    for f in "${@:2}"; do disp_file "$row" "$f" && row=$((row + 1)); done
-    page_ok
-    e2e_back_to_main "Display Controls"
-}
-
 # Stops a repeat run with Go (captioned Stop). A click while a block is read ("Reading", disabled)
 # is lost, for a user too: when the poll ran twice since and nothing was reset, click again.
 e2e_stop_run() {
@@ -246,9 +250,8 @@ e2e_stopped_or_polled() {
         [ "$(e2e_trace_since "$1" | grep -cE '^ost7720_blockAvailable')" -ge 2 ]
 }
 
-# e2e_close WID: what a window manager's close button does: WM_DELETE_WINDOW sent to the window. The
-# event is XClientMessageEvent as longs (x86-64): type 33, serial, send_event, display, window,
-# message type, format 32, data.
+# e2e_close WID: a window manager's close button: WM_DELETE_WINDOW sent as an XClientMessageEvent in
+# longs (x86-64): type 33, serial, send_event, display, window, message type, format 32, data.
 e2e_close() {
     python3 - "$1" <<'PY' || e2e_fail "could not send the close request to window $1"
 import ctypes as c, sys

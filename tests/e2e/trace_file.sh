@@ -1,30 +1,21 @@
 #!/usr/bin/env bash
-# Output files named on the Display page: a single block rewrites the file, Repeat appends; every line
-# one quoted sample in the standard number text ended by CR LF, a block 1024 samples and element 0.
-# Go in Repeat arms before it polls and draws a moving trace: two screenshots some blocks apart
-# differ inside the trace area and nowhere else; Stop resets the measurement and the blocks stop.
-# A file that cannot be written: one "Couldn't create" box per block read, never two on the screen,
-# and nothing (no poll, no read) runs while a box is up. Each OK lets the run go on to exactly one
-# more block.
+# Output files named on the Display page: a single block rewrites the file, Repeat appends. Go in Repeat
+# arms before it polls and draws a moving trace: it changes only inside the trace area; Stop resets the
+# measurement and the blocks stop. A file that cannot be written: one "Couldn't create" box per block
+# read, never two on the screen, nothing runs while one is up, and each OK lets exactly one more block in.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 e2e_require import compare
-e2e_start_panel
-e2e_wait_main
+e2e_start_main
 
 file1="$E2E_DIR/trace1.txt"  # absolute
 file2="trace2.txt"           # relative to the panel's folder
-main_button Display
-e2e_wait_page "Display Controls"
-disp_file 0 "$file1"
-disp_channel 1 2
-disp_file 1 "$file2"
-page_ok
-e2e_back_to_main "Display Controls"
+name_files() { disp_file 0 "$file1" && disp_channel 1 2 && disp_file 1 "$file2"; }
+e2e_on_page Display "Display Controls" name_files
 
-# FILE BLOCKS: exactly these blocks of 1024 samples of the 1 V sine and the closing element 0 (the
-# number text itself is checked by tests/core).
+# FILE BLOCKS: exactly these blocks of 1024 samples of the 1 V sine and the closing element 0, each
+# line a quoted sample in the standard number text ended by CR LF (the text itself is checked by tests/core).
 check_blocks() {
     local report
     report=$(awk -v blocks="$2" '
@@ -52,9 +43,8 @@ for run in 1 2; do
     check_blocks "$E2E_DIR/$file2" 1
 done
 
-# Repeat appends to the block there: the files end with one more block than were read. Go sets the
-# measurement up and arms it before the poll finds blocks and reads them.
-e2e_choose_repeat
+# Repeat appends: the files end with one more block than were read. Go arms before the poll finds blocks.
+e2e_on_page Meas "Measurement Control" meas_repeat
 n=$(e2e_reads 1)
 before=$(e2e_trace_lines)
 main_button Go
@@ -63,14 +53,12 @@ e2e_wait "$E2E_TIMEOUT" "a block after Go" e2e_reads_reach 1 $((n + 1))
     ^ost7720_initMeasure\([0-9]+,\ [0-9]+\)\ -\>\ 0$ ]] || e2e_fail "Go did not arm before blocks were polled"
 e2e_trace_has '^ost7720_blockAvailable\([0-9]+, [0-9]+\) -> 0 => 1$' || e2e_fail "no block was reported available"
 
-# Two pictures at least two blocks apart.
+# Two pictures at least two blocks apart. The trace area is 70% of the width from 10% and 70% of the
+# height from 1%; the Go button ("Reading" while a block is read) is counted apart.
 e2e_wait "$E2E_TIMEOUT" "a block" e2e_reads_reach 1 $(($(e2e_reads 1) + 1))
 e2e_shot "$MAIN" "$E2E_DIR/first.png"
 e2e_wait "$E2E_TIMEOUT" "two more blocks" e2e_reads_reach 1 $(($(e2e_reads 1) + 2))
 e2e_shot "$MAIN" "$E2E_DIR/second.png"
-
-# The trace area is 70% of the width from 10% and 70% of the height from 1%; the Go button
-# ("Reading" while a block is read) is counted apart.
 e2e_geometry "$MAIN"
 shots=("$E2E_DIR/first.png" "$E2E_DIR/second.png")
 whole=$(e2e_changed "${shots[@]}") inside=$(e2e_changed "${shots[@]}" 0.1 0.01 0.7 0.7)
@@ -81,25 +69,19 @@ e2e_note "pixels changed: $whole in the window, $inside in the trace area, $go o
 
 # Stop: the measurement is reset and no block is read after it.
 e2e_stop_run
-read=$(e2e_reads 1)
-sleep 0.5
-[ "$(e2e_reads 1)" -eq "$read" ] || e2e_fail "blocks were still read after Stop"
-blocks=$((1 + read - n))
+e2e_quiet 0.5 "after Stop"
+blocks=$((1 + $(e2e_reads 1) - n))
 check_blocks "$file1" "$blocks"
 check_blocks "$E2E_DIR/$file2" "$blocks"
-e2e_note "repeat: both files grew to $blocks blocks ($((blocks * 1025)) lines), one per block read"
 
-e2e_display_files 0 /nonexistent/dir/x.txt
+e2e_on_page Display "Display Controls" disp_file 0 /nonexistent/dir/x.txt
 n=$(e2e_reads 1)
 main_button Go
 for block in 1 2 3; do
     e2e_wait "$E2E_TIMEOUT" "block $block" e2e_reads_reach 1 $((n + block))
     e2e_wait_dialog "$MAIN"
-    lines=$(e2e_trace_lines)
-    sleep 1  # the poll would run ten times in this second
-    [ "$(e2e_trace_lines)" -eq "$lines" ] || e2e_fail "driver calls behind the box: $(e2e_trace_since "$lines")"
+    e2e_quiet 1 "behind the box"
     e2e_windows_are 2 "$APP_TITLE" || e2e_fail "$(($(e2e_window_count "$APP_TITLE") - 1)) boxes on the screen"
     [ "$(e2e_reads 1)" -eq $((n + block)) ] || e2e_fail "$(($(e2e_reads 1) - n)) blocks read for $block boxes"
     e2e_key "$DIALOG" Return
 done
-e2e_note "three blocks, one box each, and no call while a box was up"
