@@ -130,21 +130,17 @@ e2e_back_to_main() {
     e2e_wait_window "$APP_TITLE" && MAIN=$WIN
 }
 
-# e2e_wait_dialog MAIN: waits for a message box (another window with the panel's title; "" at start-up).
-e2e_wait_dialog() {
-    e2e_wait "$E2E_TIMEOUT" "a message box" e2e_dialog_shown "$1"
-    DIALOG=$(e2e_windows "$APP_TITLE" | grep -vx "${1:-none}" | tail -n 1)
-}
-
-e2e_dialog_shown() { grep -vqx -- "${1:-none}" <<<"$(e2e_windows "$APP_TITLE")"; }
+# e2e_wait_dialog MAIN: waits for a message box (another window with the panel's title; "" at start-up)
+# and sets DIALOG to it, as e2e_dialog_shown MAIN does when there is one.
+e2e_wait_dialog() { e2e_wait "$E2E_TIMEOUT" "a message box" e2e_dialog_shown "$1"; }
+e2e_dialog_shown() { DIALOG=$(e2e_windows "$APP_TITLE" | grep -vx -- "${1:-none}" | tail -n 1); }
 e2e_dialog_up() { grep -qx -- "$DIALOG" <<<"$(e2e_windows "$APP_TITLE")"; }  # DIALOG still on the screen
 e2e_dialog_gone() { e2e_wait "$E2E_TIMEOUT" "the message box to close${1:+ after $1}" e2e_not e2e_dialog_up; }  # [AFTER]
 
 # e2e_geometry WID: sets GX GY GW GH to the window's place and size on the screen.
 e2e_geometry() {
-    local X Y WIDTH HEIGHT WINDOW SCREEN
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    GX=$X GY=$Y GW=$WIDTH GH=$HEIGHT
+    read -r GX GY GW GH < <(xdotool getwindowgeometry --shell "$1" | awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }')
+    [ -n "$GH" ] || e2e_fail "no window $1"
 }
 
 # e2e_at WID FX FY [DX DY]: sets PX PY to fractions FX, FY of the window, moved by DX, DY pixels.

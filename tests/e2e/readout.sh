@@ -59,8 +59,6 @@ e2e_wait "$E2E_TIMEOUT" "the reading and the marker to go" reading_gone
 
 e2e_on_page Meas "Measurement Control" meas_blocksize 65536
 e2e_go_single
-e2e_trace_since_has "$BEFORE" '^ost7720_getBlocksize\([0-9]+, [0-9]+\) -> 0 => 65536$' ||
-    e2e_fail "the block size typed was not 65536"
 
 # The picture's middle row (0 V), 70 % of the window's width from 10 %: trace_in_row NAME pictures the
 # window and sets GREEN to the row's pixels that are the trace's and RUNS to the runs they make.

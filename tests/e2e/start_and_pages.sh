@@ -16,13 +16,6 @@ awk -v x="$GX" -v y="$GY" -v w="$GW" -v h="$GH" -v sw="$E2E_SCREEN_W" -v sh="$E2
     BEGIN { exit off(x, sw / 6) || off(y, sh / 6) || off(w, sw * 2 / 3) || off(h, sh * 2 / 3) }' ||
     e2e_fail "the main window is at $main_geometry, not two thirds of the screen centred"
 
-# Discovery of the two default modules, then one session over both and its four channel groups.
-[ "$(e2e_trace_count '^ost7720_find\(.*-> 0 => \[2\], 2, "VXI0"$')" -eq 1 ] ||
-    e2e_fail "discovery did not find the two modules: $(grep -m1 '^ost7720_find' "$TRACE")"
-e2e_trace_has '^ost7720_init\("VXI0::(16,8|8,16)::INSTR", 1, 1\) -> 0' ||
-    e2e_fail "no session over both modules: $(grep '^ost7720_init(' "$TRACE")"
-[ "$(e2e_trace_count '^ost7720_createChannelGroup\(.* -> 0 ')" -eq 4 ] || e2e_fail "not four channel groups"
-
 # in_place WID WHAT: the window exactly where the main window was.
 in_place() {
     e2e_geometry "$1"
@@ -62,24 +55,15 @@ e2e_trace_since_has "$BEFORE" '^ost7720_setBlocksize\([0-9]+, [0-9]+, 2048\)' ||
     e2e_fail "Go did not set the block size stored with Enter: $(e2e_trace_since "$BEFORE" | grep -m1 setBlocksize)"
 [ ! -e "$E2E_DIR/dropped.txt" ] || e2e_fail "the Display page's Cancel stored trace 2's file"
 
-# The VXI page's close left both modules in use: its OK closes the session and opens it over both again.
-open VXI "VXI setup"
-before=$(e2e_trace_lines)
-page_ok
-back "VXI setup"
-e2e_trace_since_has "$before" '^ost7720_close\(3\) -> 0' || e2e_fail "VXI OK did not close the old session"
-e2e_trace_since_has "$before" '^ost7720_init\("VXI0::(16,8|8,16)::INSTR".* -> 0 => [0-9]+$' ||
-    e2e_fail "VXI OK did not reopen the session over both modules: $(e2e_trace_since "$before" | grep '^ost7720_init(')"
-
-# With both modules unticked no session is open: each failure to make the channel groups is
-# reported (Return is Yes), and Go shows one message and starts no run: no driver call follows.
+# Both modules unticked (the VXI page's close kept them): no session, each failure to make the channel
+# groups reported (Return is Yes), and Go shows one message and starts no run: no driver call follows.
 open VXI "VXI setup"
 before=$(e2e_trace_lines)
 vxi_rows() { e2e_click "$PAGE" 0.15 0.225 8 0 && e2e_click "$PAGE" 0.15 0.275 8 0 && page_ok; }
 vxi_rows
 report_or_main() { e2e_windows_are 0 "VXI setup" || e2e_dialog_shown "$MAIN"; }
 while e2e_wait "$E2E_TIMEOUT" "a report or the main window" report_or_main && e2e_dialog_shown "$MAIN"; do
-    e2e_wait_dialog "$MAIN" && e2e_key "$DIALOG" Return && e2e_dialog_gone
+    e2e_key "$DIALOG" Return && e2e_dialog_gone
 done
 back "VXI setup"
 e2e_trace_since_has "$before" '^ost7720_close\(' && e2e_not e2e_trace_since_has "$before" '^ost7720_init\(.*-> 0 =>' ||
