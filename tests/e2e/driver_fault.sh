@@ -7,11 +7,11 @@ e2e_init "${1:-}"
 e2e_require python3
 
 # go_to_report [FAILURES WAYS]: Go, each failed poll's report left one of the ways (Esc, close), up to the
-# report of the range read after the block failing once: it asks the library for text and details and waits.
+# report of the range read after the block failing once, which waits (its text is tests/core's part).
 go_to_report() {
     e2e_start_main "OST7720_SIM_FAIL=${1:-}ost7720_getRange:-1105:1"
     main_button Go
-    local n way
+    local way
     for way in ${2:-}; do
         e2e_wait_dialog "$MAIN"
         e2e_windows_are 2 "$APP_TITLE" || e2e_fail "more than one box on the screen"
@@ -20,12 +20,7 @@ go_to_report() {
         e2e_panel_alive || e2e_fail "$way on the report ended the panel"
     done
     e2e_wait_dialog "$MAIN"
-    n=$(grep -nE '^ost7720_getRange\([0-9]+, 1\) -> -1105$' "$TRACE" | tail -n 1 | cut -d: -f1)
-    [ -n "$n" ] || e2e_fail "a report without the failed call in the trace"
-    e2e_trace_since_has "$((n - 1))" '^ost7720_error_message\([0-9]+, -1105\) -> 0 => "Parameter value out of range"$' ||
-        e2e_fail "the report did not ask the library for the error text"
-    e2e_trace_since_has "$((n - 1))" '^ost7720_errorDetails\([0-9]+, 100\) -> 0 => "ost7720_getRange: ' ||
-        e2e_fail "the report did not ask the library for the error details"
+    e2e_trace_has '^ost7720_getRange\([0-9]+, 1\) -> -1105$' || e2e_fail "a report without the failed call in the trace"
     e2e_quiet 0.3 "before the question was answered"
 }
 

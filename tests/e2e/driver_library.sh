@@ -29,4 +29,3 @@ run built_in_trace no OST7720_SIM_TRACE= OST7720_TRACE="$trace"
 for name in library_trace library_sim_trace built_in_trace; do
     diff "$E2E_DIR/built_in_sim_trace" "$E2E_DIR/$name" >&2 || e2e_fail "the calls of $name differ from built_in_sim_trace"
 done
-e2e_note "the same $(wc -l <"$E2E_DIR/built_in_trace") calls with either driver and either trace variable"

@@ -23,7 +23,6 @@ e2e_start_main
 e2e_go_single
 e2e_reads_reach 1 1 || e2e_fail "the installed panel read no block"
 e2e_exit_clean
-e2e_note "installed: ${files[*]}; the installed panel read a block"
 
 command -v dpkg-shlibdeps >/dev/null || e2e_skip "no dpkg-shlibdeps (Debian package dpkg-dev) for the .deb"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$E2E_DIR/deb" >"$E2E_DIR/cpack.log" 2>&1 ||

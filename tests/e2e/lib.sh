@@ -118,13 +118,13 @@ e2e_started() {
     e2e_trace_has '^ost7720_createChannelGroup' 4
 }
 
-# e2e_wait_page TITLE: waits for a page to take the main window's place; sets PAGE.
+# e2e_wait_page TITLE: waits for a page to take the main window's place (sets PAGE); e2e_back_to_main
+# TITLE for it to give the place back (sets MAIN).
 e2e_wait_page() {
     e2e_wait_window "$1" && PAGE=$WIN
     e2e_wait "$E2E_TIMEOUT" "the main window to hand its place to \"$1\"" e2e_windows_are 0 "$APP_TITLE"
 }
 
-# e2e_back_to_main TITLE: waits for the page to give its place back to the main window.
 e2e_back_to_main() {
     e2e_wait "$E2E_TIMEOUT" "the page \"$1\" to close" e2e_windows_are 0 "$1"
     e2e_wait_window "$APP_TITLE" && MAIN=$WIN
@@ -197,16 +197,14 @@ e2e_on_page() {
 
 # Repeat on the Measurement page: its button's text 30 pixels into the frame at 1/10 of the width, 1/6 down.
 meas_repeat() { e2e_click "$PAGE" 0.1 0.1667 30 8; }
-# The block size typed on it, N: Tab stops once in each option group (the checked button), then in the
-# span and block size boxes of the next column.
+# The block size typed on it: Tab stops once in each option group, then in the span and block size boxes.
 meas_blocksize() { e2e_key "$PAGE" Tab Tab Tab Tab ctrl+a && xdotool type -- "$1"; }
 
 # The Display page, ROW TEXT: row i (0..3) at (i + 2) / 7 of the height; channel box at 3/8, file at 5/8.
 disp_channel() { e2e_type "$PAGE" 0.375 "($1 + 2) / 7" 20 11 "$2"; }
 disp_file() { e2e_type "$PAGE" 0.625 "($1 + 2) / 7" 40 10 "$2"; }
 
-# The Input and Source pages' grid, PLACE TEXT: place i (0..15) at (1 + 2 (i mod 8)) / 18 of the
-# height and 2/12 of the width for 0..7, 7/12 for 8..15.
+# The Input and Source pages' grid, PLACE TEXT: place i at (1 + 2 (i mod 8)) / 18 down, 2/12 (7/12 from 8) across.
 grid_field() { e2e_type "$PAGE" "($1 < 8 ? 2 : 7) / 12" "(1 + 2 * ($1 % 8)) / 18" 20 10 "$2"; }
 
 # Call-trace checks, with extended regular expressions.

@@ -27,17 +27,12 @@ open() { # BUTTON TITLE
 }
 back() { e2e_back_to_main "$1" && in_place "$MAIN" "the main window after \"$1\""; }  # TITLE
 
-# The block size through the keyboard; Alt+M is the Meas button. Enter stores 2048, the rest drop theirs.
-for leave in Return:2048 Escape:4096 close:512 cancel:8192; do
-    size=${leave#*:} leave=${leave%:*}
-    open "$([ "$leave" = Return ] && echo alt+m || echo Meas)" "Measurement Control"
-    meas_blocksize "$size"
-    case $leave in close) e2e_close "$PAGE" ;; cancel) page_cancel ;; *) xdotool key "$leave" ;; esac
-    back "Measurement Control"
-done
-
-# Every other page, changed and then closed (the Display page left with Cancel): no driver call.
-for visit in "Display|Display Controls|disp_channel 1 3 && disp_file 1 dropped.txt|page_cancel" \
+# Every page changed and left, with no driver call: the block size typed on the Measurement page (opened
+# with Alt+M) is stored by Enter only; Esc, Cancel and the window's close drop what was typed.
+meas="Measurement Control|meas_blocksize"
+for visit in "alt+m|$meas 2048|xdotool key Return" "Meas|$meas 4096|xdotool key Escape" \
+    "Meas|$meas 512|e2e_close \$PAGE" "Meas|$meas 8192|page_cancel" \
+    "Display|Display Controls|disp_channel 1 3 && disp_file 1 dropped.txt|page_cancel" \
     "Input|Input Setup|grid_field 2 5|e2e_close \$PAGE" "Source|Source Setup|grid_field 4 300|e2e_close \$PAGE" \
     "VXI|VXI setup|e2e_click \$PAGE 0.15 0.225 8 0|e2e_close \$PAGE"; do
     IFS='|' read -r button title change leave <<<"$visit"

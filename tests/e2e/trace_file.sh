@@ -14,8 +14,8 @@ file2="trace2.txt"           # relative to the panel's folder
 name_files() { disp_file 0 "$file1" && disp_channel 1 2 && disp_file 1 "$file2"; }
 e2e_on_page Display "Display Controls" name_files
 
-# FILE BLOCKS: exactly these blocks of 1024 samples of the 1 V sine and the closing element 0, each
-# line a quoted sample in the standard number text ended by CR LF (the text itself is checked by tests/core).
+# FILE BLOCKS: exactly these blocks of 1024 samples of the 1 V sine and element 0, each line a quoted
+# standard number text ended by CR LF.
 check_blocks() {
     local report
     report=$(awk -v blocks="$2" '
@@ -63,9 +63,8 @@ e2e_geometry "$MAIN"
 shots=("$E2E_DIR/first.png" "$E2E_DIR/second.png")
 whole=$(e2e_changed "${shots[@]}") inside=$(e2e_changed "${shots[@]}" 0.1 0.01 0.7 0.7)
 go=$(e2e_changed "${shots[@]}" 0 0.855 0.16 0.145)
-e2e_note "pixels changed: $whole in the window, $inside in the trace area, $go on Go"
 [ "$inside" -gt 500 ] || e2e_fail "the trace did not move between the pictures ($inside pixels changed)"
-[ $((whole - inside - go)) -eq 0 ] || e2e_fail "$((whole - inside - go)) pixels changed outside the trace area"
+[ $((whole - inside - go)) -eq 0 ] || e2e_fail "$((whole - inside - go)) pixels changed outside the trace area, $go on Go"
 
 # Stop: the measurement is reset and no block is read after it.
 e2e_stop_run
