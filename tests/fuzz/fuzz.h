@@ -10,10 +10,6 @@
 
 namespace fuzz {
 
-inline std::string_view text_of(const uint8_t* data, size_t size) {
-    return {reinterpret_cast<const char*>(data), size};
-}
-
 // Prints what failed on which input (its first 200 bytes), what came and what was due; the abort
 // makes libFuzzer keep the input.
 [[noreturn]] inline void fail(const char* what, std::string_view input, const std::string& got,

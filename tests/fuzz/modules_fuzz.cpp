@@ -24,7 +24,7 @@ std::string write_out(const std::vector<sim::ModuleConfig>& modules) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string_view text = fuzz::text_of(data, size);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<sim::ModuleConfig> modules(3), again;
     std::string error, why;
     if (!sim::parse_modules(text, modules, error)) {

@@ -1,7 +1,6 @@
-// Fuzz target: the standard number text. The first 8 bytes as a double must give the text laid out
-// from the C library's exactly rounded "%.14e", read back as the value to 15 digits, and round to
-// 16- and 32-bit integers as nearbyint does; all whole 8 bytes, as a batch, must give format_lines
-// the same lines within the buffer it asks for. Reading arbitrary text is to_number_fuzz's part.
+// Fuzz target: the standard number text. The first 8 bytes as a double give the text laid out from the
+// C library's exactly rounded "%.14e", read back as the value to 15 digits, and round to integers as
+// nearbyint does; all whole 8 bytes, as a batch, give format_lines the same lines within its buffer.
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -79,13 +78,9 @@ void check_double(double x) {
 }
 
 // The batch form, framed as the output files frame it or otherwise.
-void check_lines(const uint8_t* data, size_t size) {
-    // Two batches of 64 and part of a third; more only slows the run.
-    std::vector<double> values(std::min<size_t>(size / sizeof(double), 150));
-    if (!values.empty())
-        std::memcpy(values.data(), data, values.size() * sizeof(double));
+void check_lines(const std::vector<double>& values, size_t frame) {
     static const std::string_view frames[][2] = {{"\"", "\"\r\n"}, {"", ""}, {"", ","}, {"<<", ">>\n"}};
-    const std::string_view before = frames[size % 4][0], after = frames[size % 4][1];
+    const auto [before, after] = frames[frame];
     std::vector<char> buffer(values.size() * (before.size() + 22 + after.size()) + 32);
     const size_t n = numtext::format_lines(buffer.data(), values.data(), values.size(), before, after);
     std::string want;
@@ -101,11 +96,12 @@ void check_lines(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size >= sizeof(double)) {
-        double x;
-        std::memcpy(&x, data, sizeof x);
-        check_double(x);
+    // Two batches of 64 and part of a third; more only slows the run.
+    std::vector<double> values(std::min<size_t>(size / sizeof(double), 150));
+    if (!values.empty()) {
+        std::memcpy(values.data(), data, values.size() * sizeof(double));
+        check_double(values[0]);
     }
-    check_lines(data, size);
+    check_lines(values, size % 4);
     return 0;
 }

@@ -19,7 +19,7 @@ std::string canonical(const std::vector<int32_t>& addresses) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string_view text = fuzz::text_of(data, size);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<int32_t> addresses{99};
     std::string error;
     if (sim::parse_resource(text, addresses, error) == sim::ResourceError::none) {

@@ -1,7 +1,6 @@
-// Fuzz target: to_number (a whole text: a number with only blanks around it, within range) and val
-// (the number at the start, 0 when none, saturating) against a hand-written matcher of the grammar
-// and strtod. A number: an optional sign, digits with an optional "." (a digit in all), and an
-// exponent (E or D, either case, optional sign) that belongs to it only when it has a digit.
+// Fuzz target: to_number (a whole text: a number with only blanks around, within range) and val (the
+// number at the start, 0 when none, saturating) against strtod and a matcher of the grammar: a sign,
+// digits with an optional "." (a digit in all), and an exponent (E or D, any case, a sign) if it has digits.
 #include <cfloat>
 #include <cmath>
 #include <optional>
@@ -44,7 +43,7 @@ bool same(double a, double b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string_view text = fuzz::text_of(data, size);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
     const size_t start = std::min(text.find_first_not_of(" \t\r\n"), size);
     bool nonzero = false;
     const size_t length = number_length(text.substr(start), nonzero);
