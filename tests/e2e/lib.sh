@@ -1,6 +1,5 @@
 # shellcheck shell=bash disable=SC2034  # sets variables for the scripts that source it
-# End-to-end helpers: an X server of the run's own, the panel under it, clicks at fractions of a window
-# (awk expressions, plus pixels, as the layout computes them), screenshots and the call trace.
+# End-to-end helpers: an X server of the run's own, the panel under it, clicks, screenshots, the call trace.
 set -euo pipefail
 
 E2E_SCREEN_W=${E2E_SCREEN_W:-1280}
@@ -62,8 +61,7 @@ e2e_wait() {
     done
 }
 
-# e2e_start_panel [NAME=VALUE...]: the panel in the run's folder with these variables (the developer's
-# own driver and trace settings dropped); its call trace in $TRACE.
+# e2e_start_panel [NAME=VALUE...]: the panel in the run's folder with these variables only; calls in $TRACE.
 e2e_start_panel() {
     TRACE="$E2E_DIR/calls.txt"
     : >"$TRACE"
@@ -91,8 +89,7 @@ e2e_exit_clean() {
         e2e_fail "the last call after $how is not the session's close: $(tail -n 1 "$TRACE")"
 }
 
-# e2e_quiet SECONDS WHAT [N]: for that long (a poll runs ten times a second) the panel lives and makes
-# no driver call (none after the first N calls).
+# e2e_quiet SECONDS WHAT [N]: for that long the panel lives and makes no driver call (none after call N).
 e2e_quiet() {
     local lines=${3:-$(e2e_trace_lines)}
     sleep "$1"
@@ -118,8 +115,7 @@ e2e_started() {
     e2e_trace_has '^ost7720_createChannelGroup' 4
 }
 
-# e2e_wait_page TITLE: waits for a page to take the main window's place (sets PAGE); e2e_back_to_main
-# TITLE for it to give the place back (sets MAIN).
+# e2e_wait_page TITLE: a page takes the main window's place (sets PAGE); e2e_back_to_main TITLE: gives it back.
 e2e_wait_page() {
     e2e_wait_window "$1" && PAGE=$WIN
     e2e_wait "$E2E_TIMEOUT" "the main window to hand its place to \"$1\"" e2e_windows_are 0 "$APP_TITLE"
@@ -130,8 +126,7 @@ e2e_back_to_main() {
     e2e_wait_window "$APP_TITLE" && MAIN=$WIN
 }
 
-# e2e_wait_dialog MAIN: waits for a message box (another window with the panel's title; "" at start-up)
-# and sets DIALOG to it, as e2e_dialog_shown MAIN does when there is one.
+# e2e_wait_dialog MAIN: a message box, another window with the panel's title ("" at start-up); sets DIALOG.
 e2e_wait_dialog() { e2e_wait "$E2E_TIMEOUT" "a message box" e2e_dialog_shown "$1"; }
 e2e_dialog_shown() { DIALOG=$(e2e_windows "$APP_TITLE" | grep -vx -- "${1:-none}" | tail -n 1); }
 e2e_dialog_up() { grep -qx -- "$DIALOG" <<<"$(e2e_windows "$APP_TITLE")"; }  # DIALOG still on the screen
@@ -160,8 +155,7 @@ e2e_key() {
 
 e2e_shot() { import -window "$1" "$2"; }  # WID FILE: the window's pixels as PNG
 
-# e2e_changed SHOT1 SHOT2 [FX FY FW FH]: pixels that differ, in that part of the window (fractions of
-# GW x GH, a pixel of margin round) or in the whole.
+# e2e_changed SHOT1 SHOT2 [FX FY FW FH]: pixels that differ, in the whole or in that part of GW x GH.
 e2e_changed() {
     local crop=""
     [ $# -eq 2 ] || crop=$(awk -v w="$GW" -v h="$GH" -v x="$3" -v y="$4" -v fw="$5" -v fh="$6" 'BEGIN {
@@ -183,8 +177,7 @@ main_button() {
     if [ -n "${k:-}" ]; then e2e_click "$MAIN" 0.9 "0.07 * $k + 0.025"; fi
 }
 
-# OK and Cancel of every page: 1/8 wide, 1/15 high, OK at 1/16 of the width, Cancel 1.5 widths
-# further; their top 1.5 heights and 400 twips above the bottom.
+# OK and Cancel of every page: 1/8 wide from 1/16 and 1/4 of the width, centred 400 twips above 14/15 down.
 page_ok() { e2e_click "$PAGE" 0.125 0.9333 0 -27; }
 page_cancel() { e2e_click "$PAGE" 0.3125 0.9333 0 -27; }
 
@@ -244,8 +237,7 @@ e2e_stopped_or_polled() {
         [ "$(e2e_trace_since "$1" | grep -cE '^ost7720_blockAvailable')" -ge 2 ]
 }
 
-# e2e_close WID: a window manager's close button: WM_DELETE_WINDOW sent as an XClientMessageEvent in
-# longs (x86-64): type 33, serial, send_event, display, window, message type, format 32, data.
+# e2e_close WID: a window manager's close button, WM_DELETE_WINDOW, as XClientMessageEvent's longs (x86-64).
 e2e_close() {
     python3 - "$1" <<'PY' || e2e_fail "could not send the close request to window $1"
 import ctypes as c, sys

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# The reading under the pointer: after a single block with trace 1 in a file, the band below the traces
-# shows the sample's time and the value the file holds (the log category k7720.readout gives the text),
-# a marker line stands at the pointer, and both go when it leaves. Zooming: a 65536-point block of the
-# 1 kHz sine is a solid band; wheel notches show separate periods, a double click the whole block again.
+# The reading under the pointer (its text in the log category k7720.readout) names the file's value, its
+# marker stands at the pointer, and both go when it leaves. The 1 kHz sine's 65536-point block is a solid
+# band; wheel notches show separate periods and a double click the whole block again.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -23,9 +22,8 @@ band_changed() { e2e_changed "$E2E_DIR/before.png" "$1" 0.1 0.712 0.7 0.14; }
 # the unit tests work out; the marker below shows it is the one under the pointer) and the file's value.
 e2e_at "$MAIN" 0.4 0.36
 xdotool mousemove "$PX" "$PY"
-has_reading() { grep -qE '^k7720\.readout: Chan 1   t = ' "$E2E_DIR/panel.log"; }
+has_reading() { reading=$(grep -E '^k7720\.readout: ' "$E2E_DIR/panel.log" | tail -n 1); }
 e2e_wait "$E2E_TIMEOUT" "a reading in the panel's log" has_reading
-reading=$(grep -E '^k7720\.readout: ' "$E2E_DIR/panel.log" | tail -n 1)
 [[ $reading =~ ^k7720\.readout:\ Chan\ 1\ \ \ t\ =\ ([0-9.]+)\ (us|ms|s)\ \ \ (-?[0-9.E+-]+)$ ]] ||
     e2e_fail "the reading is not channel, time and value: '$reading'"
 sample=$(awk -v t="${BASH_REMATCH[1]}" -v u="${BASH_REMATCH[2]}" \

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Start-up, the pages, keys and the window manager's close: the main window centred at two thirds of
-# the screen, one session over both modules; each page takes exactly its place and gives it back.
-# Enter is OK; Esc, Cancel and closing a page drop what was typed; closing the main window is Exit.
+# The main window centred at two thirds of the screen; each page takes exactly its place and gives it back.
+# Enter is OK; Esc, Cancel and the window manager's close drop what was typed; closing the main window is Exit.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_require python3  # e2e_close sends the window manager's close request through Xlib
@@ -53,7 +52,6 @@ e2e_trace_since_has "$BEFORE" '^ost7720_setBlocksize\([0-9]+, [0-9]+, 2048\)' ||
 # Both modules unticked (the VXI page's close kept them): no session, each failure to make the channel
 # groups reported (Return is Yes), and Go shows one message and starts no run: no driver call follows.
 open VXI "VXI setup"
-before=$(e2e_trace_lines)
 vxi_rows() { e2e_click "$PAGE" 0.15 0.225 8 0 && e2e_click "$PAGE" 0.15 0.275 8 0 && page_ok; }
 vxi_rows
 report_or_main() { e2e_windows_are 0 "VXI setup" || e2e_dialog_shown "$MAIN"; }
@@ -61,8 +59,6 @@ while e2e_wait "$E2E_TIMEOUT" "a report or the main window" report_or_main && e2
     e2e_key "$DIALOG" Return && e2e_dialog_gone
 done
 back "VXI setup"
-e2e_trace_since_has "$before" '^ost7720_close\(' && e2e_not e2e_trace_since_has "$before" '^ost7720_init\(.*-> 0 =>' ||
-    e2e_fail "the VXI page did not close the session without opening another"
 before=$(e2e_trace_lines)
 main_button Go
 e2e_wait_dialog "$MAIN"

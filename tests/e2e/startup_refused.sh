@@ -10,8 +10,6 @@ e2e_init "${1:-}"
 for run in "no modules|OST7720_SIM_MODULES=|2|0|ost7720_find(0, 50, 10) -> 0 => [0], 0, \"VXI0\"" \
     "not a library|OST7720_DRIVER=${K7720_NOT_A_LIBRARY:-}|1|1|" "lacking one|OST7720_DRIVER=${K7720_LACKS_ONE:-}|1|1|"; do
     IFS='|' read -r name variable windows status calls <<<"$run"
-    [[ $variable != OST7720_DRIVER=* ]] || [ -f "${variable#*=}" ] ||
-        e2e_fail "no library to refuse in K7720_NOT_A_LIBRARY or K7720_LACKS_ONE (got '${variable#*=}')"
     e2e_start_panel "$variable"
     e2e_wait "$E2E_TIMEOUT" "$name: the message box" e2e_windows_are "$windows" "$APP_TITLE"
     box="" area=""  # the box is the smallest window

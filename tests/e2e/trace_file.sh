@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Output files named on the Display page: a single block rewrites the file, Repeat appends. Go in Repeat
-# arms before it polls and draws a moving trace: it changes only inside the trace area; Stop resets the
-# measurement and the blocks stop. A file that cannot be written: one "Couldn't create" box per block
-# read, never two on the screen, nothing runs while one is up, and each OK lets exactly one more block in.
+# Output files: a single block rewrites them, Repeat appends and draws a trace that moves only inside its
+# area; after Stop no block is read. A file that cannot be written: one "Couldn't create" box per block,
+# never two on the screen, nothing runs while one is up, and each OK lets exactly one more block in.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
