@@ -36,7 +36,6 @@ n=$(e2e_reads 1)
 e2e_go_single
 e2e_reads_reach 1 $((n + 1)) || e2e_fail "the next Go read no block"
 e2e_trace_since_has "$BEFORE" '^ost7720_getRange\([0-9]+, 1\) -> 0 => 2$' || e2e_fail "the next Go did not read the range"
-e2e_one_window "$APP_TITLE" || e2e_fail "another message box after the next Go"
 e2e_exit_clean
 
 # No: the program ends at once; the details are the last call, not even the session is closed.

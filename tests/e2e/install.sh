@@ -8,11 +8,9 @@ build=${K7720_BUILD_DIR:-}
 e2e_require desktop-file-validate readelf ldd
 files=(bin/k7720-panel share/applications/k7720-panel.desktop share/icons/hicolor/scalable/apps/k7720-panel.svg)
 
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/k7720-install.XXXXXX")
-cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || e2e_fail "cmake --install: $(cat "$prefix.log")"
-rm -f "$prefix.log"
-e2e_init "$prefix/bin/k7720-panel"
-mv "$prefix" "$E2E_DIR/usr"
+e2e_init "${1:-}"
+cmake --install "$build" --prefix "$E2E_DIR/prefix" >"$E2E_DIR/install.log" 2>&1 || e2e_fail "cmake --install: $(cat "$E2E_DIR/install.log")"
+mv "$E2E_DIR/prefix" "$E2E_DIR/usr"
 PANEL=$E2E_DIR/usr/bin/k7720-panel
 for f in "${files[@]}"; do [ -f "$E2E_DIR/usr/$f" ] || e2e_fail "not installed: $f"; done
 desktop-file-validate "$E2E_DIR/usr/${files[1]}" || e2e_fail "the desktop entry is not valid"

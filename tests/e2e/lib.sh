@@ -35,9 +35,8 @@ e2e_cleanup() {
 # e2e_init PANEL: the run's folder and an X server on a display it picks itself (parallel runs never share one).
 e2e_init() {
     e2e_require Xvfb xdotool
-    PANEL=${1:-}
-    [ -n "$PANEL" ] && [ -x "$PANEL" ] || e2e_fail "no panel executable given (got '${PANEL}')"
-    PANEL=$(cd "$(dirname "$PANEL")" && pwd)/$(basename "$PANEL")
+    [ -x "${1:-}" ] || e2e_fail "no panel executable given (got '${1:-}')"
+    PANEL=$(realpath "$1")
     E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/k7720-e2e.XXXXXX")
     trap e2e_cleanup EXIT
     trap 'exit 1' INT TERM

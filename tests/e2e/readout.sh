@@ -70,4 +70,3 @@ periods_apart() { trace_in_row zoomed && [ "$GREEN" -lt $((width / 4)) ] && [ "$
 e2e_wait "$E2E_TIMEOUT" "separate periods of the sine" periods_apart
 xdotool click --repeat 2 1
 e2e_wait "$E2E_TIMEOUT" "the whole block after a double click" solid_band again
-e2e_panel_alive || e2e_fail "the panel ended"

@@ -10,9 +10,8 @@ e2e_start_main
 # Two thirds of the screen, centred, within a pixel for the rounding of twips to pixels.
 e2e_geometry "$MAIN"
 main_geometry="$GX $GY $GW $GH"
-awk -v x="$GX" -v y="$GY" -v w="$GW" -v h="$GH" -v sw="$E2E_SCREEN_W" -v sh="$E2E_SCREEN_H" '
-    function off(got, want) { return got - want > 1 || want - got > 1 }
-    BEGIN { exit off(x, sw / 6) || off(y, sh / 6) || off(w, sw * 2 / 3) || off(h, sh * 2 / 3) }' ||
+awk -v x="$GX" -v y="$GY" -v w="$GW" -v h="$GH" -v sw="$E2E_SCREEN_W" -v sh="$E2E_SCREEN_H" 'BEGIN {
+    exit (x - sw / 6)^2 > 1 || (y - sh / 6)^2 > 1 || (w - sw * 2 / 3)^2 > 1 || (h - sh * 2 / 3)^2 > 1 }' ||
     e2e_fail "the main window is at $main_geometry, not two thirds of the screen centred"
 
 # in_place WID WHAT: the window exactly where the main window was.

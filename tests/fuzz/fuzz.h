@@ -10,8 +10,7 @@
 
 namespace fuzz {
 
-// Prints what failed on which input (its first 200 bytes), what came and what was due; the abort
-// makes libFuzzer keep the input.
+// What failed on which input (its first 200 bytes), what came and what was due; libFuzzer keeps the input.
 [[noreturn]] inline void fail(const char* what, std::string_view input, const std::string& got,
                               const std::string& want = "") {
     std::fprintf(stderr, "%s: input \"%.*s\" (%zu bytes): got \"%s\"", what,
