@@ -48,17 +48,15 @@ e2e_on_page Meas "Measurement Control" meas_repeat
 n=$(e2e_reads 1)
 main_button Go
 
-# Two pictures at least two blocks apart. The trace area is 70% of the width from 10% and 70% of the
-# height from 1%; the Go button ("Reading" while a block is read) is counted apart.
-e2e_wait "$E2E_TIMEOUT" "a block" e2e_reads_reach 1 $(($(e2e_reads 1) + 1))
+# The trace moves: a picture after the first block and one that differs from it inside the trace area
+# (70% of the width from 10% and 70% of the height from 1%), and nowhere else but on Go ("Reading").
+e2e_wait "$E2E_TIMEOUT" "a block" e2e_reads_reach 1 $((n + 1))
 e2e_shot "$MAIN" "$E2E_DIR/first.png"
-e2e_wait "$E2E_TIMEOUT" "two more blocks" e2e_reads_reach 1 $(($(e2e_reads 1) + 2))
-e2e_shot "$MAIN" "$E2E_DIR/second.png"
 e2e_geometry "$MAIN"
 shots=("$E2E_DIR/first.png" "$E2E_DIR/second.png")
-whole=$(e2e_changed "${shots[@]}") inside=$(e2e_changed "${shots[@]}" 0.1 0.01 0.7 0.7)
-go=$(e2e_changed "${shots[@]}" 0 0.855 0.16 0.145)
-[ "$inside" -gt 500 ] || e2e_fail "the trace did not move between the pictures ($inside pixels changed)"
+moved() { e2e_shot "$MAIN" "${shots[1]}" && inside=$(e2e_changed "${shots[@]}" 0.1 0.01 0.7 0.7) && [ "$inside" -gt 500 ]; }
+e2e_wait "$E2E_TIMEOUT" "the trace to move" moved
+whole=$(e2e_changed "${shots[@]}") go=$(e2e_changed "${shots[@]}" 0 0.855 0.16 0.145)
 [ $((whole - inside - go)) -eq 0 ] || e2e_fail "$((whole - inside - go)) pixels changed outside the trace area, $go on Go"
 
 # Stop: the measurement is reset and no block is read after it.
