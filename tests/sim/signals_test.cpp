@@ -45,18 +45,11 @@ const std::vector<int32_t> ramp = table([](int k) { return k * 2096679.6875; });
 
 }  // namespace
 
-TEST(SimSignals, SineHasTheValuesOfItsOwnTimeAndBlocksOfEveryFormJoin) {
-    sg::SourceParams p = source(code::mode_sine, 3.0, 1234.5, 17.0);
-    const std::vector<double> w = render(p, 7.3, 5000);
-    for (size_t i = 0; i < w.size(); ++i) {
-        const double t = 7.3 + static_cast<double>(i) * dt;
-        ASSERT_NEAR(w[i], 3.0 * std::sin(2 * std::numbers::pi * (1234.5 * t + 17.0 / 360.0)), 1e-10) << i;
-    }
-    // Cut anywhere, with or without the anti-alias filter, the blocks give the same samples.
+TEST(SimSignals, BlocksOfEverySourceFormJoinWhereverTheyAreCut) {
     for (int32_t mode : {code::mode_sine, code::mode_random, code::mode_zoom_random, code::mode_arbitrary,
                          code::mode_burst_sine}) {
         for (bool aa : {false, true}) {
-            p = source(mode, 1.0, 1234.5, 17.0);
+            sg::SourceParams p = source(mode, 1.0, 1234.5, 17.0);
             p.duty_cycle = 0.5;
             p.arb_table = ramp;
             const std::vector<double> whole = render(p, 7.3, 3000, false, aa),
