@@ -6,7 +6,6 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
