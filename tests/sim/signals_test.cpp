@@ -61,7 +61,7 @@ TEST(SimSignals, BlocksOfEverySourceFormJoinWhereverTheyAreCut) {
     }
 }
 
-TEST(SimSignals, AntiAliasFilterRollsOffFromTheBandToNyquistAndFiltersTablesToo) {
+TEST(SimSignals, TheFilterRollsOffToNyquistEvenForTablesAndNoiseFollowsItsSeedAcrossBlocks) {
     const double span = fs / 2.56;
     // At x times the span: the band passes, -6 dB near 1.04, 80 dB down short of Nyquist, 0 beyond.
     const std::tuple<double, double, double> points[] = {
