@@ -165,3 +165,29 @@ TEST(SimSignals, PeriodStartsFollowTheSourceMode) {
     p.arb_table = half;
     EXPECT_NEAR(sg::next_period_start(p, 0.001), 0.01, 1e-15);
 }
+
+TEST(SimSignals, SameOutputComparesEverySettingAndTheTableByContent) {
+    const std::vector<int32_t> copy = ramp;
+    sg::SourceParams a = source(code::mode_arbitrary), b = a;
+    a.arb_table = ramp;
+    b.arb_table = copy;
+    EXPECT_TRUE(sg::same_output(a, b));
+#define CHANGE(what) [](sg::SourceParams& p) { what; }
+    // clang-format off
+    const std::vector<void (*)(sg::SourceParams&)> changes = {
+        CHANGE(p.mode = code::mode_burst_arbitrary), CHANGE(p.output = code::output_cal), CHANGE(p.range = 1.5),
+        CHANGE(p.frequency = 999.0), CHANGE(p.phase_deg = -0.0), CHANGE(p.duty_cycle = 0.5), CHANGE(p.seed = 2),
+        CHANGE(p.ramp_seconds = 1.0), CHANGE(p.sample_rate = 25600.0), CHANGE(p.block_size = 2048),
+        CHANGE(p.amp_scale = 0.5), CHANGE(p.active_since = 3.0), CHANGE(p.arb_table = p.arb_table.first(1000))};
+    // clang-format on
+#undef CHANGE
+    for (size_t i = 0; i < changes.size(); ++i) {
+        sg::SourceParams c = a;
+        changes[i](c);
+        EXPECT_FALSE(sg::same_output(a, c)) << i;
+    }
+    std::vector<int32_t> changed = ramp;
+    changed[600] += 1;
+    b.arb_table = changed;
+    EXPECT_FALSE(sg::same_output(a, b));
+}
