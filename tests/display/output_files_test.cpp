@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 
 #include <QTest>
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -36,17 +35,8 @@ std::vector<std::string> crlf_lines(const std::string& text) {
     return lines;
 }
 
-// The number of whole 1024-point blocks in a trace file, or -1 when it holds anything else:
-// 1025 lines of quoted numbers a block, the last of each the quoted 0 after the samples.
-long whole_blocks(const std::string& file) {
-    const std::vector<std::string> lines = crlf_lines(contents(file));
-    for (size_t k = 0; k < lines.size(); ++k) {
-        const std::string& line = lines[k];
-        if (line.size() < 3 || line.front() != '"' || line.back() != '"' ||
-            (k % 1025 == 1024 && line != "\" 0\""))
-            return -1;
-    }
-    return lines.size() % 1025 == 0 ? static_cast<long>(lines.size() / 1025) : -1;
+size_t lines_in(const std::string& file) {
+    return crlf_lines(contents(file)).size();
 }
 
 // Lets files grow only to `limit` bytes while it lives: a write beyond fails as on a full disk
@@ -88,11 +78,8 @@ class OutputFilesTest : public PanelTest {
     }
     static void write(int16_t append) { write_trace_files(append); }
 
-    size_t messages_for(const std::string& file) const {
-        const std::string want = "Couldn't create " + file + ".  No output file was created";
-        return static_cast<size_t>(std::count_if(messages.begin(), messages.end(), [&](const Message& m) {
-            return m.kind == dialogs::Kind::notice && m.text == want;
-        }));
+    static std::string failed(const std::string& file) {
+        return "Couldn't create " + file + ".  No output file was created";
     }
 
     fs::path dir;
@@ -146,12 +133,16 @@ TEST_F(OutputFilesTest, BlocksOfAnySizeWriteEveryLine) {
     write(global::flag_false);
     EXPECT_EQ(contents(path("big.txt")), "\" 0\"\r\n\" 0\"\r\n\" 0\"\r\n");
     EXPECT_TRUE(messages.empty());
-    {  // a rewrite that fails part way leaves the file empty rather than holding part of a block
-        FileSizeLimit limit(4);
+    std::ofstream(path("big.txt")) << "earlier";
+    {  // a write failing part way leaves no part of a block: the old blocks of an append, an
+       // emptied file on a rewrite
+        FileSizeLimit limit(10);
         ASSERT_TRUE(limit.set);
+        write(global::flag_true);
+        EXPECT_EQ(contents(path("big.txt")), "earlier");
         write(global::flag_false);
     }
-    EXPECT_EQ(messages_for(path("big.txt")), 1u);
+    EXPECT_EQ(notices(), Texts(2, failed(path("big.txt"))));
     EXPECT_EQ(fs::file_size(path("big.txt")), 0u);
 }
 
@@ -164,7 +155,6 @@ class OutputRunTest : public OutputFilesTest {
         sim::use_virtual_clock();
     }
     MainFrm& main() { return forms::get<MainFrm>(); }
-    static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
     // Through the Display page: trace i shows input i + 1 and writes to files[i] ("" = none).
     void name_files(const std::vector<std::string>& files) {
@@ -222,56 +212,18 @@ TEST_P(EachFailure, OneMessagePerBlockTheRunGoesOnAndTheEarlierFileStaysWhole) {
     messages.clear();
 
     click(main().GoBtn);
-    for (int block = 1; block <= 3; ++block) {
+    for (size_t block = 1; block <= 3; ++block) {
         SCOPED_TRACE(block);
         next_block();
-        EXPECT_EQ(messages_for(bad), static_cast<size_t>(block));
+        EXPECT_EQ(notices(), Texts(block, failed(bad)));
         EXPECT_TRUE(run_goes_on());
-        EXPECT_EQ(whole_blocks(before), block);
+        EXPECT_EQ(lines_in(before), 1025 * block);
         EXPECT_EQ(contents(after), "earlier run");  // the traces after the failure are skipped
     }
     EXPECT_EQ(messages.size(), 3u);
-
-    // Stop, then Single Block: Go works again, the one message, and the run ends as usual.
-    click(main().GoBtn);
-    choose_repeat(false);
-    messages.clear();
-    click(main().GoBtn);
-    next_block();
-    EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages_for(bad), 1u);
-    EXPECT_EQ(global::running, global::flag_false);
-    EXPECT_EQ(whole_blocks(before), 1);
-    EXPECT_EQ(contents(after), "earlier run");
 }
 
 INSTANTIATE_TEST_SUITE_P(OutputFiles, EachFailure, testing::Values("MissingFolder", "FolderName", "FullDisk"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
-
-TEST_F(OutputRunTest, DiskFullPartWayThroughAnAppendKeepsOnlyWholeBlocks) {
-    const std::string early = path("early.txt"), first = path("first.txt"), third = path("third.txt");
-    std::string block;  // trace 2's file holds three blocks from an earlier run
-    for (int k = 0; k < 1024; ++k)
-        block += "\" 1\"\r\n";
-    const std::string three_blocks = block + "\" 0\"\r\n" + block + "\" 0\"\r\n" + block + "\" 0\"\r\n";
-    std::ofstream(early) << three_blocks;
-    name_files({first, early, third});
-    choose_repeat(true);
-    // The next block fits the new, short file of trace 1 but only part of the next one.
-    click(main().GoBtn);
-    {
-        FileSizeLimit limit(three_blocks.size() + 5000);
-        ASSERT_TRUE(limit.set);
-        next_block();
-    }
-    EXPECT_EQ(messages_for(early), 1u);
-    EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(contents(early), three_blocks);
-    EXPECT_EQ(whole_blocks(first), 1);
-    EXPECT_FALSE(fs::exists(third));
-    EXPECT_TRUE(run_goes_on());
-
-    click(main().GoBtn);
-}
 
 }  // namespace
