@@ -1,5 +1,5 @@
-// What the display tests share: the panel fixture and the headers most of them use, geometry
-// printed readably in failure messages, and pixel sets and counts.
+// What the display tests share: the panel fixture with the main window and its timer, the headers
+// most of them use, geometry printed readably in failure messages, and pixel sets and counts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -40,3 +40,13 @@ inline PixelSet pixels_of(const QImage& img, QRgb color) {
 inline int count_pixels(const QImage& img, QRgb color) {
     return static_cast<int>(pixels_of(img, color).size());
 }
+
+class DisplayTest : public PanelTest {
+  protected:
+    static MainFrm& main() { return forms::get<MainFrm>(); }
+    // A tick of the main window's timer this many seconds later on the simulator's virtual clock.
+    static void tick(double seconds) {
+        sim::advance_clock(seconds);
+        main().MainTimer_Timer();
+    }
+};

@@ -4,15 +4,12 @@
 
 #include <sys/resource.h>
 
-#include <QTest>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "display_test.h"
-#include "pages/DispFrm.h"
-#include "pages/MeasFrm.h"
 
 namespace fs = std::filesystem;
 
@@ -53,10 +50,10 @@ struct FileSizeLimit {
     ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
 };
 
-class OutputFilesTest : public PanelTest {
+class OutputFilesTest : public DisplayTest {
   protected:
     void SetUp() override {
-        PanelTest::SetUp();
+        DisplayTest::SetUp();
         std::string pattern = (fs::temp_directory_path() / "k7720_output_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
@@ -64,7 +61,7 @@ class OutputFilesTest : public PanelTest {
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir, ec);
-        PanelTest::TearDown();
+        DisplayTest::TearDown();
     }
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
@@ -146,46 +143,20 @@ TEST_F(OutputFilesTest, BlocksOfAnySizeWriteEveryLine) {
     EXPECT_EQ(fs::file_size(path("big.txt")), 0u);
 }
 
-// A run with 1024-point blocks at the top span, one block per 1024 / 51200 s.
-class OutputRunTest : public OutputFilesTest {
+// Each kind of failing name in a repeated run of 1024-point blocks at the top span, one block
+// per 1024 / 51200 s.
+class EachFailure : public OutputFilesTest, public testing::WithParamInterface<std::string> {
   protected:
     void SetUp() override {
         OutputFilesTest::SetUp();
         main().Form_Load();
         sim::use_virtual_clock();
+        global::single_block = global::flag_false;
     }
-    MainFrm& main() { return forms::get<MainFrm>(); }
-
-    // Through the Display page: trace i shows input i + 1 and writes to files[i] ("" = none).
-    void name_files(const std::vector<std::string>& files) {
-        click(main().DispBtn);
-        DispFrm& page = forms::get<DispFrm>();
-        for (size_t i = 0; i < 4; ++i) {
-            page.TrcChanCmbo[i]->setEditText(QString::number(i + 1));
-            page.Text1[i]->clear();
-            QTest::keyClicks(page.Text1[i], QString::fromStdString(i < files.size() ? files[i] : ""));
-        }
-        click(page.doneBtn);
-        ASSERT_TRUE(main().isVisible());
-    }
-    void choose_repeat(bool repeat) {
-        click(main().MeasBtn);
-        MeasFrm& page = forms::get<MeasFrm>();
-        click(repeat ? page.RepeatBtn : page.SingleBtn);
-        click(page.doneBtn);
-    }
-    void next_block() {
-        sim::advance_clock(1024.0 / 51200.0);
-        main().MainTimer_Timer();
-    }
-    bool run_goes_on() {
+    static bool run_goes_on() {
         return global::running == global::flag_true && main().MainTimer->isActive() &&
                main().GoBtn->text() == "Stop" && main().GoBtn->isEnabled();
     }
-};
-
-class EachFailure : public OutputRunTest, public testing::WithParamInterface<std::string> {
-  protected:
     // A name that fails to be written, or "" where this machine cannot make one.
     std::string failing_name() {
         if (GetParam() == "MissingFolder") {
@@ -207,14 +178,12 @@ TEST_P(EachFailure, OneMessagePerBlockTheRunGoesOnAndTheEarlierFileStaysWhole) {
         GTEST_SKIP() << GetParam() << ": cannot be set up on this machine";
     const std::string before = path("before.txt"), after = path("after.txt");
     std::ofstream(after) << "earlier run";
-    name_files({before, bad, after});
-    choose_repeat(true);
-    messages.clear();
-
+    for (int t = 0; t < 3; ++t)
+        set_trace(t, {}, std::vector{before, bad, after}[t]);
     click(main().GoBtn);
     for (size_t block = 1; block <= 3; ++block) {
         SCOPED_TRACE(block);
-        next_block();
+        tick(1024.0 / 51200.0);
         EXPECT_EQ(notices(), Texts(block, failed(bad)));
         EXPECT_TRUE(run_goes_on());
         EXPECT_EQ(lines_in(before), 1025 * block);

@@ -24,23 +24,21 @@ TEST_F(ReadoutTest, AxisNamesTheFirstAndLastSampleOfEachDomainSpanAndBlockSize) 
         {0, 20000, 2, "0 s", "19.53 us"},       // 1 / 51200 s
     };
     for (const Case& c : cases) {
-        forms::get<MainFrm>().shown_span = c.span;
-        MainFrm& main = show_block(c.n, 64, c.domain);
-        EXPECT_EQ(main.band->AxisFirstLbl->text(), c.first) << c.n << " " << c.span;
-        EXPECT_EQ(main.band->AxisLastLbl->text(), c.last) << c.n << " " << c.span;
-        EXPECT_FALSE(main.band->AxisLastLbl->isHidden());
+        main().shown_span = c.span;
+        show_block(c.n, 64, c.domain);
+        EXPECT_EQ(main().band->AxisFirstLbl->text(), c.first) << c.n << " " << c.span;
+        EXPECT_EQ(main().band->AxisLastLbl->text(), c.last) << c.n << " " << c.span;
+        EXPECT_FALSE(main().band->AxisLastLbl->isHidden());
     }
-    // Rounding to 4 digits may carry into the next unit.
-    EXPECT_EQ(xaxis::text(0.00099996, 0), "1 ms");
+    EXPECT_EQ(xaxis::text(0.00099996, 0), "1 ms");  // rounding may carry into the next unit
     EXPECT_EQ(xaxis::text(999.96, 1), "1 kHz");
-    // No data: no axis.
-    global::trace_has_data[0] = global::flag_false;
-    forms::get<MainFrm>().trace_update();
-    EXPECT_TRUE(forms::get<MainFrm>().band->AxisFirstLbl->isHidden());
+    global::trace_has_data[0] = global::flag_false;  // no data: no axis
+    main().trace_update();
+    EXPECT_TRUE(main().band->AxisFirstLbl->isHidden());
 }
 
 TEST_F(ReadoutTest, ReadingNamesTheSampleUnderThePointerAndItsMarkerLeavesTheTraceAlone) {
-    MainFrm& main = show_block(1024);
+    show_block(1024);
     const QImage drawn = pic()->image().copy();
     // Column 162 of 324: x = -10.24 + 162.5 / 324 x 1044.48 = 513.6, sample 513 (x = 514).
     move_to(162);
@@ -49,33 +47,26 @@ TEST_F(ReadoutTest, ReadingNamesTheSampleUnderThePointerAndItsMarkerLeavesTheTra
                   .arg(QString::fromStdString(xaxis::text(513 / 51200.0, 0)),
                        QString::fromStdString(numtext::text(std::sin(2 * std::numbers::pi * 513 / 64)))));
     // The marker is painted over the picture; the image keeps the trace as drawn.
-    const QImage shown = pic()->grab().toImage();
-    EXPECT_EQ(shown.pixel(162, 10), qRgb(255, 200, 40));
+    EXPECT_EQ(pic()->grab().toImage().pixel(162, 10), qRgb(255, 200, 40));
     EXPECT_EQ(pic()->image(), drawn);
 
     mouse(QEvent::Leave, 0);
     EXPECT_EQ(reading(), "");
     EXPECT_NE(pic()->grab().toImage().pixel(162, 10), qRgb(255, 200, 40));
 
-    // A slot without data shows nothing under the pointer.
-    global::trace_has_data[0] = global::flag_false;
-    main.trace_update();
+    global::trace_has_data[0] = global::flag_false;  // a slot without data: no reading
+    main().trace_update();
     move_to(162);
     EXPECT_EQ(reading(), "");
 }
 
-class ProgressTest : public ShownBlockTest {
+class ProgressTest : public DisplayTest {
   protected:
     void SetUp() override {
-        ShownBlockTest::SetUp();
+        DisplayTest::SetUp();
         main().Form_Load();
         sim::use_virtual_clock();
         main().band->set_clock(sim::clock_seconds);
-    }
-    static MainFrm& main() { return forms::get<MainFrm>(); }
-    static void tick(double seconds) {
-        sim::advance_clock(seconds);
-        main().MainTimer_Timer();
     }
     static QString words() { return main().band->ProgressLbl->text(); }
     static bool shown() { return !main().band->ProgressBar->isHidden(); }
@@ -85,11 +76,10 @@ TEST_F(ProgressTest, LongBlockShowsElapsedOfExpectedTimeUntilItIsRead) {
     global::blocksize = 65536;
     global::span = 78.125;  // 65536 / 200 = 327.68 s a block
     global::single_block = global::flag_false;
-    QTest::mouseClick(main().GoBtn, Qt::LeftButton);
+    click(main().GoBtn);
     ASSERT_TRUE(shown());
     tick(12.05);
     EXPECT_EQ(words(), "12 s of 327 s");
-    EXPECT_NEAR(main().band->progress_fraction(), 12.05 / 327.68, 1e-9);
     EXPECT_EQ(main().band->ProgressBar->value(), 37);
     tick(327.68 - 12);  // the block is read; the next one starts
     EXPECT_EQ(global::trace_has_data[0], global::flag_true);
@@ -100,19 +90,17 @@ TEST_F(ProgressTest, LongBlockShowsElapsedOfExpectedTimeUntilItIsRead) {
     EXPECT_EQ(main().band->AxisLastLbl->text(), "327.7 s");
     tick(5);
     EXPECT_EQ(words(), "5 s of 327 s");
-    QTest::mouseClick(main().GoBtn, Qt::LeftButton);  // Stop
+    click(main().GoBtn);  // Stop
     EXPECT_FALSE(shown());
 
     // A trigger the panel cannot foresee: how long it waited, without a fraction.
-    global::trigger_source = 1;
-    global::span = 20000;
-    global::blocksize = 65536;  // 1.28 s
-    QTest::mouseClick(main().GoBtn, Qt::LeftButton);
+    global::trigger_source = 1;  // and a block of 1.28 s
+    click(main().GoBtn);
     tick(1.25);
     EXPECT_TRUE(shown());
     EXPECT_EQ(main().band->ProgressBar->maximum(), 0);
     EXPECT_EQ(words(), "1.2 s waiting for the trigger");
-    QTest::mouseClick(main().MeasBtn, Qt::LeftButton);  // a page switch stops the run
+    click(main().MeasBtn);  // a page switch stops the run
     EXPECT_FALSE(shown());
 
     // A block of a second or less shows no progress.

@@ -9,13 +9,12 @@
 
 #include "display_test.h"
 
-class ShownBlockTest : public PanelTest {
+class ShownBlockTest : public DisplayTest {
   protected:
     // A sine of this many samples per period.
-    MainFrm& show_block(int32_t n, double period = 64, int16_t domain = 0) {
-        MainFrm& main = forms::get<MainFrm>();
-        main.resize(463, 578);
-        main.Form_Resize();
+    static MainFrm& show_block(int32_t n, double period = 64, int16_t domain = 0) {
+        main().resize(463, 578);
+        main().Form_Resize();
         global::num_points = n;
         global::domain = domain;
         global::x_values.resize(n + 1);
@@ -28,10 +27,10 @@ class ShownBlockTest : public PanelTest {
         global::trace_range[0] = 1;
         global::trace_has_data[0] = global::flag_true;
         global::trace_data_channel[0] = 1;
-        main.trace_update();
-        return main;
+        main().trace_update();
+        return main();
     }
-    static PictureBox* pic() { return forms::get<MainFrm>().CRTpic[0]; }
+    static PictureBox* pic() { return main().CRTpic[0]; }
     // A mouse event at this column of the picture.
     static void mouse(QEvent::Type type, int column, Qt::MouseButton button = Qt::NoButton,
                       Qt::MouseButtons held = Qt::NoButton) {
@@ -46,5 +45,5 @@ class ShownBlockTest : public PanelTest {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(pic(), &e);
     }
-    static QString reading() { return forms::get<MainFrm>().band->reading(); }
+    static QString reading() { return main().band->reading(); }
 };

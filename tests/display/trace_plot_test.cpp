@@ -77,7 +77,6 @@ TEST_F(TracePlotTest, GridAndSamplesLandOnTheirPixelsAndOutOfRangeOnesOnTheMargi
 
 class TraceUpdateTest : public ShownBlockTest {
   protected:
-    static MainFrm& main() { return forms::get<MainFrm>(); }
     static bool drawn(int position) {
         const QImage& image = main().CRTpic[position]->image();
         return count_pixels(image, main().CRTpic[position]->background().rgb()) !=
@@ -88,8 +87,7 @@ class TraceUpdateTest : public ShownBlockTest {
     }
     void block() {
         click(main().GoBtn);  // a single block
-        sim::advance_clock(0.05);
-        main().MainTimer_Timer();
+        tick(0.05);
     }
 };
 
