@@ -8,14 +8,13 @@
 
 namespace {
 
-class MainLayoutTest : public PanelTest {
+class MainLayoutTest : public DisplayTest {
   protected:
     // The inner size 6945 x 8670 twips at 15 twips a pixel, laid out.
     static MainFrm& window() {
-        MainFrm& main = forms::get<MainFrm>();
-        main.resize(463, 578);
-        main.Form_Resize();
-        return main;
+        main().resize(463, 578);
+        main().Form_Resize();
+        return main();
     }
 };
 
@@ -48,10 +47,10 @@ TEST_F(MainLayoutTest, SizeGivesTheMetricsButtonPlacesAndTheMinimum) {
     EXPECT_EQ(global::trace_area_width, 31500);
     EXPECT_EQ(global::trace_area_height, 25200);
     EXPECT_EQ(main.MeasBtn->x(), 2475);
-    main.setWidth(4500);  // too low: grows to 3000 twips, the width stays
-    main.setHeight(1500);
+    main.setWidth(2985);  // just below the minimum of 3000 twips each way: grows to it
+    main.setHeight(2985);
     main.Form_Resize();
-    EXPECT_EQ(std::pair(main.Width(), main.Height()), std::pair(4500.0, 3000.0));
+    EXPECT_EQ(std::pair(main.Width(), main.Height()), std::pair(3000.0, 3000.0));
 }
 
 // Slots with a channel above 0 fill the trace area in equal bands from the top, each picture

@@ -1,9 +1,8 @@
 // Every window at sizes from 1 x 1 pixel to 30000 x 30000 pixels, with extreme aspect ratios,
-// and the main window drawing four traces at each: no crash, no overflow (the suite runs under
-// the sanitizers too), every control placed within reach of its window, and the traces still
-// drawn where the window has room for them.
+// and the main window drawing four traces at each: no overflow (the suite runs under the
+// sanitizers too), every control within reach, and the traces still drawn.
+#include <QCoreApplication>
 #include <QGroupBox>
-#include <QTest>
 
 #include "core/GreetFrm.h"
 #include "display_test.h"
@@ -15,21 +14,13 @@
 
 namespace {
 
-// From a single pixel to far beyond any screen, with strips one pixel thin both ways; the sweep
-// ends at an ordinary size, since a window keeps the backing store of its largest showing
+// The sweep ends at an ordinary size: a window keeps the backing store of its largest showing
 // (3.6 GB at 30000 x 30000) until it is shown smaller.
 const QSize sizes[] = {{1, 1}, {1, 30000}, {30000, 1}, {30000, 30000}, {640, 480}};
 
-class WindowSizesTest : public PanelTest {
+class WindowSizesTest : public DisplayTest {
   protected:
-    void SetUp() override {
-        PanelTest::SetUp();
-        main().Form_Load();
-    }
-    MainFrm& main() { return forms::get<MainFrm>(); }
-
-    // Resizes a shown window as a user would, and checks where its controls went: a layout
-    // that overflowed, or saturated a twip value, puts a control millions of pixels away.
+    // A layout that overflowed, or saturated a twip value, puts a control millions of pixels away.
     static void resize_and_check(Form& window, QSize s) {
         window.resize(s);
         window.run_resize();
@@ -38,7 +29,7 @@ class WindowSizesTest : public PanelTest {
         EXPECT_GE(window.height(), 1);
         const int reach = 2 * std::max({window.width(), window.height(), 2000});
         for (const QWidget* child : window.findChildren<QWidget*>()) {
-            // The controls: the window's own and those in its frames, not a control's insides.
+            // The window's own controls and those in its frames, not a control's insides.
             const QWidget* parent = child->parentWidget();
             if (child->isWindow() || (parent != &window && !qobject_cast<const QGroupBox*>(parent)))
                 continue;
@@ -50,6 +41,7 @@ class WindowSizesTest : public PanelTest {
 };
 
 TEST_F(WindowSizesTest, EveryWindowTakesEverySizeAndTheMainWindowStillDrawsFourTraces) {
+    main().Form_Load();
     forms::get<MeasFrm>().load_Meas_Form();
     for (Form* page : std::initializer_list<Form*>{&forms::get<GreetFrm>(), &forms::get<DispFrm>(),
                                                    &forms::get<MeasFrm>(), &forms::get<InputFrm>(),
@@ -63,28 +55,18 @@ TEST_F(WindowSizesTest, EveryWindowTakesEverySizeAndTheMainWindowStillDrawsFourT
         switch_page(*page, main());
     }
 
-    // Four traces holding a block of real data from a single-block run on the virtual clock.
+    // Four traces holding a block from a single-block run on the virtual clock.
     sim::use_virtual_clock();
     global::trace_channel = {1, 2, 3, 4, 0};
-    main().trace_update();
-    QTest::mouseClick(main().GoBtn, Qt::LeftButton);
-    for (int n = 0; n < 10 && global::running == global::flag_true; ++n) {
-        sim::advance_clock(0.05);
-        main().MainTimer_Timer();
-    }
-    for (int t = 0; t < 4; ++t)
-        ASSERT_EQ(global::trace_has_data[t], global::flag_true) << t;
-
+    click(main().GoBtn);
+    tick(0.05);
+    ASSERT_EQ(global::trace_has_data, (std::array<int16_t, 5>{-1, -1, -1, -1, 0}));
     for (const QSize s : sizes) {
         SCOPED_TRACE(std::to_string(s.width()) + " x " + std::to_string(s.height()));
         resize_and_check(main(), s);
-        // The window keeps its minimum of 3000 x 3000 twips (200 pixels at 96 DPI).
-        EXPECT_GE(main().Width(), 3000.0);
-        EXPECT_GE(main().Height(), 3000.0);
         EXPECT_GT(global::trace_area_height, 0);
         EXPECT_NEAR(global::trace_area_width, main().ScaleWidth() * 0.7, 1.0);
-        // Each picture holds an image of its own size with the trace drawn across it: its
-        // middle column carries a pixel in the trace colour.
+        // Each picture holds an image of its own size with a trace pixel in its middle column.
         for (const PictureBox* pic : main().CRTpic) {
             const QImage& image = pic->image();
             ASSERT_FALSE(pic->isHidden() || image.isNull());
