@@ -111,6 +111,7 @@ TEST_F(PictureBoxTest, FastDrawingGivesThePixelsOfOneLineToPerSample) {
         {xl, yt, xr, yb, yb, yt, nan, 0.0},       // start with no position
         {xr, yt, xl, yb, yb, yt, xs[0], 0.0},     // x growing to the left
         {xl, yb, xr, yt, yb, yt, xs[0], 0.0},     // y growing downward
+        {0, yt, 9000, yb, yb, yt, xs[0], 0.0},    // samples on column edges at 900 pixels
     };
     for (QSize size : {QSize(900, 150), QSize(37, 211), QSize(200, 100)}) {
         SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
