@@ -41,6 +41,22 @@ inline int count_pixels(const QImage& img, QRgb color) {
     return static_cast<int>(pixels_of(img, color).size());
 }
 
+// What plot_trace draws, by plain line calls: the scale with its 1 % margins, the grid, and one
+// line_to per sample from first to last, clamped to the scale.
+inline void plot_by_lines(PictureBox& p, double x1, double y1, double w, double h, const float* xs,
+                          const double* ys, int first, int last) {
+    const double xl = x1 - 0.01 * w, yt = y1 + 0.01 * h, xr = x1 + 1.01 * w, yb = y1 - 1.01 * h;
+    p.set_scale(xl, yt, xr, yb);
+    p.clear();
+    for (int k = 0; k < 8; ++k)
+        p.line(xl, yt - k * h / 8, xr, yt - k * h / 8, QColor(128, 128, 128));
+    for (int k = 0; k < 10; ++k)
+        p.line(xl + k * w / 10, yt, xl + k * w / 10, yb, QColor(128, 128, 128));
+    p.set_current(xs[first], clamp_value(ys[first], yb, yt));
+    for (int k = first; k <= last; ++k)
+        p.line_to(xs[k], clamp_value(ys[k], yb, yt));
+}
+
 class DisplayTest : public PanelTest {
   protected:
     static MainFrm& main() { return forms::get<MainFrm>(); }

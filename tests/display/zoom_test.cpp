@@ -89,20 +89,10 @@ TEST_F(ZoomTest, PartOfABlockIsDrawnAsLinesThroughItsSamplesAndOneEachSide) {
         int first,
             last;  // the samples drawn, by hand: those from x1 - w / 100 to x1 + 1.01 w, and one each side
     } const cases[] = {{30.3, 20.5, 29, 51}, {0, 16, 0, 17}, {84, 16, 82, 99}, {50, 16, 48, 66}};
-    const QColor grey(128, 128, 128);
     for (const Case& c : cases) {
         plot_trace_part(p, c.x1, 1, c.w, 2, xs, ys, 100);
         const QImage part = p.image().copy();
-        const double xl = c.x1 - 0.01 * c.w, xr = c.x1 + 1.01 * c.w;
-        p.set_scale(xl, 1.02, xr, -1.02);
-        p.clear();
-        for (int k = 0; k < 8; ++k)
-            p.line(xl, 1.02 - k * 0.25, xr, 1.02 - k * 0.25, grey);
-        for (int k = 0; k < 10; ++k)
-            p.line(xl + k * c.w / 10, 1.02, xl + k * c.w / 10, -1.02, grey);
-        p.set_current(xs[c.first], clamp_value(ys[c.first], -1.02, 1.02));
-        for (int k = c.first; k <= c.last; ++k)
-            p.line_to(xs[k], clamp_value(ys[k], -1.02, 1.02));
+        plot_by_lines(p, c.x1, 1, c.w, 2, xs.data(), ys.data(), c.first, c.last);
         EXPECT_EQ(part, p.image()) << c.x1;
     }
 }
