@@ -118,21 +118,15 @@ TEST_F(MainLayoutTest, ScaleBoxesShowTheSlotsRangeAndTypedNumbersSetItsLimits) {
     EXPECT_EQ(std::pair(global::trace_high[2], global::trace_low[2]), std::pair(10.0, -10.0));
 }
 
-// A page of 640 x 480 pixels, 9600 x 7200 twips: RU = 400, CU = 800.
-struct GridPage : Form {
-    GridPage() : Form(QStringLiteral("Grid")) { resize(640, 480); }
-    QPushButton* ok = new QPushButton(QStringLiteral("OK"), this);
-    QPushButton* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    QLabel* label = new QLabel(QStringLiteral("Range"), this);
-    QPushButton* field = new QPushButton(QStringLiteral("field"), this);
-    QRadioButton* option = new QRadioButton(QStringLiteral("Single Block"), this);
-};
-
 TEST_F(MainLayoutTest, PageLayoutPlacesOkCancelAndTheGridByIndexAndKind) {
-    GridPage& page = forms::get<GridPage>();
-    place_ok_cancel(page, page.ok, page.cancel);  // 1200 x 480 at 600, 6080; Cancel 1800 further
-    EXPECT_EQ(page.ok->geometry(), QRect(40, 405, 80, 32));
-    EXPECT_EQ(page.cancel->geometry(), QRect(160, 405, 80, 32));
+    Form page(QStringLiteral("Grid"));  // 640 x 480 pixels, 9600 x 7200 twips: RU = 400, CU = 800
+    page.resize(640, 480);
+    QPushButton ok("OK", &page), cancel("Cancel", &page), field("field", &page);
+    QLabel label("Range", &page);
+    QRadioButton option("Single Block", &page);
+    place_ok_cancel(page, &ok, &cancel);  // 1200 x 480 at 600, 6080; Cancel 1800 further
+    EXPECT_EQ(ok.geometry(), QRect(40, 405, 80, 32));
+    EXPECT_EQ(cancel.geometry(), QRect(160, 405, 80, 32));
     struct Case {
         int16_t index, kind;
         QPoint pos;
@@ -143,15 +137,14 @@ TEST_F(MainLayoutTest, PageLayoutPlacesOkCancelAndTheGridByIndexAndKind) {
         {-1, 3, {27, -27}},  // a negative index keeps its sign through mod
     };
     for (const Case& c : cases) {
-        place_in_grid(page, page.field, c.index, c.kind);
-        EXPECT_EQ(page.field->pos(), c.pos) << c.index << " kind " << c.kind;
+        place_in_grid(page, &field, c.index, c.kind);
+        EXPECT_EQ(field.pos(), c.pos) << c.index << " kind " << c.kind;
     }
     const QFontMetrics fm(page.font());  // a label: its caption's width + 5 twips, 300 high
-    place_in_grid(page, page.label, 7, 1);
-    EXPECT_EQ(page.label->geometry(), QRect(27, 400, fm.horizontalAdvance(QStringLiteral("Range")), 20));
-    size_option_button(page, page.option);  // its caption's width + 300 twips, a line high
-    EXPECT_EQ(page.option->size(),
-              QSize(fm.horizontalAdvance(QStringLiteral("Single Block")) + 20, fm.height()));
+    place_in_grid(page, &label, 7, 1);
+    EXPECT_EQ(label.geometry(), QRect(27, 400, fm.horizontalAdvance(QStringLiteral("Range")), 20));
+    size_option_button(page, &option);  // its caption's width + 300 twips, a line high
+    EXPECT_EQ(option.size(), QSize(fm.horizontalAdvance(QStringLiteral("Single Block")) + 20, fm.height()));
 }
 
 }  // namespace
