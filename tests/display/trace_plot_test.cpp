@@ -33,13 +33,8 @@ class TracePlotTest : public PanelTest {
 };
 
 TEST_F(TracePlotTest, GridAndSamplesLandOnTheirPixelsAndOutOfRangeOnesOnTheMarginEdges) {
-    plot({}, 0);  // the grid alone: horizontal lines at 1.02 - k / 4, vertical ones at -1 + 10 k
-    const std::set<int> rows = {0, 12, 24, 36, 49, 61, 73, 85},
-                        cols = {0, 19, 39, 58, 78, 98, 117, 137, 156, 176};
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 200; ++x)
-            ASSERT_EQ(pic.image().pixel(x, y), rows.count(y) || cols.count(x) ? grey : pic.background().rgb())
-                << x << "," << y;
+    plot({}, 0);  // the grid alone: 8 rows and 10 columns (where they lie: the picture box test)
+    EXPECT_EQ(count_pixels(pic.image(), grey), 8 * 200 + 10 * 100 - 8 * 10);
 
     // x = 1, 40, 90 in columns 3.9, 80.4, 178.4; 0.3 in row 35.3, 1000 clamped to the top row and
     // -1000 to the bottom edge, which belongs to the last row.
