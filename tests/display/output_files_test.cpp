@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -23,17 +24,8 @@ std::string contents(const std::string& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> crlf_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t from = 0;
-    for (size_t crlf; (crlf = text.find("\r\n", from)) != std::string::npos; from = crlf + 2)
-        lines.push_back(text.substr(from, crlf - from));
-    EXPECT_EQ(from, text.size()) << "text after the last CR LF";
-    return lines;
-}
-
 size_t lines_in(const std::string& file) {
-    return crlf_lines(contents(file)).size();
+    return static_cast<size_t>(std::ranges::count(contents(file), '\n'));
 }
 
 // Lets files grow only to `limit` bytes while it lives: a write beyond fails as on a full disk
@@ -121,10 +113,10 @@ TEST_F(OutputFilesTest, BlocksOfAnySizeWriteEveryLine) {
     for (size_t k = 0; k < 100000; ++k)
         global::trace_data(0)[k] = static_cast<double>(k);
     write(global::flag_false);
-    const std::vector<std::string> lines = crlf_lines(contents(path("big.txt")));
-    ASSERT_EQ(lines.size(), 140001u);
+    std::string want;
     for (size_t k = 0; k <= 140000; ++k)
-        ASSERT_EQ(lines[k], k < 100000 ? "\" " + std::to_string(k) + "\"" : "\" 0\"") << "line " << k;
+        want += k < 100000 ? "\" " + std::to_string(k) + "\"\r\n" : std::string("\" 0\"\r\n");
+    EXPECT_TRUE(contents(path("big.txt")) == want) << lines_in(path("big.txt")) << " lines";
     global::num_points = 2;
     global::trace_data(0).clear();
     write(global::flag_false);

@@ -60,19 +60,12 @@ TEST_F(ReadoutTest, ReadingNamesTheSampleUnderThePointerAndItsMarkerLeavesTheTra
     EXPECT_EQ(reading(), "");
 }
 
-class ProgressTest : public DisplayTest {
-  protected:
-    void SetUp() override {
-        DisplayTest::SetUp();
-        main().Form_Load();
-        sim::use_virtual_clock();
-        main().band->set_clock(sim::clock_seconds);
-    }
-    static QString words() { return main().band->ProgressLbl->text(); }
-    static bool shown() { return !main().band->ProgressBar->isHidden(); }
-};
-
-TEST_F(ProgressTest, LongBlockShowsElapsedOfExpectedTimeUntilItIsRead) {
+TEST_F(ReadoutTest, ProgressOfALongBlockShowsElapsedOfExpectedTimeUntilItIsRead) {
+    main().Form_Load();
+    sim::use_virtual_clock();
+    main().band->set_clock(sim::clock_seconds);
+    auto words = [] { return main().band->ProgressLbl->text(); };
+    auto shown = [] { return !main().band->ProgressBar->isHidden(); };
     global::blocksize = 65536;
     global::span = 78.125;  // 65536 / 200 = 327.68 s a block
     global::single_block = global::flag_false;

@@ -70,21 +70,7 @@ TEST_F(TracePlotTest, GridAndSamplesLandOnTheirPixelsAndOutOfRangeOnesOnTheMargi
     EXPECT_TRUE(is_fg(3, 35) && pic.image().pixel(250, 120) == pic.background().rgb());
 }
 
-class TraceUpdateTest : public ShownBlockTest {
-  protected:
-    static bool drawn(int position) {
-        const QImage& image = main().CRTpic[position]->image();
-        return count_pixels(image, main().CRTpic[position]->background().rgb()) !=
-               image.width() * image.height();
-    }
-    static std::string scale(int position) {
-        return text(main().HighTxt[position]) + text(main().LowTxt[position]);
-    }
-    void block() {
-        click(main().GoBtn);  // a single block
-        tick(0.05);
-    }
-};
+using TraceUpdateTest = ShownBlockTest;
 
 TEST_F(TraceUpdateTest, FrequencyDataDrawsHalfThePoints) {
     show_block(1024, 64, 1);
@@ -109,6 +95,15 @@ TEST_F(TraceUpdateTest, FrequencyDataDrawsHalfThePoints) {
 // changes on the Display page, it shows no data until a block brings its own, as a slot without
 // data does; and another slot's drawing never stays under a label.
 TEST_F(TraceUpdateTest, ASlotShowsOnlyTheSamplesAndRangeOfItsOwnChannel) {
+    auto drawn = [](int position) {
+        const PictureBox& p = *main().CRTpic[position];
+        return count_pixels(p.image(), p.background().rgb()) != p.image().width() * p.image().height();
+    };
+    auto scale = [](int position) { return text(main().HighTxt[position]) + text(main().LowTxt[position]); };
+    auto block = [] {  // a single block
+        click(main().GoBtn);
+        tick(0.05);
+    };
     main().Form_Load();
     sim::use_virtual_clock();
     ASSERT_EQ(ost7720_setRange(global::session, 2, 0.5), 0);
