@@ -1,5 +1,5 @@
-// Drawing a block into a picture (the mapping to pixels, the grid, clamping, what draws nothing)
-// and what trace_update shows of each slot.
+// Drawing a block or a part of it into a picture (the mapping to pixels, the grid, clamping, what
+// draws nothing) and what trace_update shows of each slot.
 #include <limits>
 
 #include "ost7720.h"
@@ -68,6 +68,23 @@ TEST_F(TracePlotTest, GridAndSamplesLandOnTheirPixelsAndOutOfRangeOnesOnTheMargi
     pic.line(-1e300, 0, -1e300, 0, Qt::red);  // a drawing call (here of nothing) brings the new size
     EXPECT_EQ(pic.image().size(), QSize(300, 150));
     EXPECT_TRUE(is_fg(3, 35) && pic.image().pixel(250, 120) == pic.background().rgb());
+}
+
+TEST_F(TracePlotTest, PartOfABlockIsDrawnAsLinesThroughItsSamplesAndOneEachSide) {
+    std::vector<double> ys(100);
+    for (int k = 0; k < 100; ++k)
+        ys[k] = std::sin(k * 0.7) * 1.2;  // some samples beyond the scale
+    struct Case {
+        double x1, w;
+        int first, last;  // by hand: the samples from x1 - w / 100 to x1 + 1.01 w, and one each side
+    } const cases[] = {{30.3, 20.5, 29, 51}, {0, 16, 0, 17}, {84, 16, 82, 99}, {50, 16, 48, 66}};
+    PictureBox ref;
+    ref.resize(200, 100);
+    for (const Case& c : cases) {
+        plot_trace_part(pic, c.x1, 1, c.w, 2, xs, ys, 100);
+        plot_by_lines(ref, c.x1, 1, c.w, 2, xs.data(), ys.data(), c.first, c.last);
+        EXPECT_EQ(pic.image(), ref.image()) << c.x1;
+    }
 }
 
 using TraceUpdateTest = ShownBlockTest;

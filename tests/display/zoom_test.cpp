@@ -1,5 +1,5 @@
-// Zooming into a block: the x range after wheel steps, panning to the block's ends, the return
-// to the whole block, and the drawing of a part of a block against lines drawn sample by sample.
+// Zooming into a block: the x range after wheel steps, panning to the block's ends, and the
+// return to the whole block.
 #include "shown_block.h"
 
 namespace {
@@ -72,28 +72,6 @@ TEST_F(ZoomTest, DoubleClickHomeBlockSizeDomainAndChannelsReturnToTheWholeBlock)
         if (main.x_range.points() == n && global::trace_channel[1] == 0) {
             EXPECT_EQ(pic()->image(), whole);
         }
-    }
-}
-
-TEST_F(ZoomTest, PartOfABlockIsDrawnAsLinesThroughItsSamplesAndOneEachSide) {
-    PictureBox& p = *pic();
-    p.resize(200, 100);
-    std::vector<float> xs(100);
-    std::vector<double> ys(100);
-    for (int k = 0; k < 100; ++k) {
-        xs[k] = static_cast<float>(k + 1);
-        ys[k] = std::sin(k * 0.7) * 1.2;  // some samples beyond the scale
-    }
-    struct Case {
-        double x1, w;
-        int first,
-            last;  // the samples drawn, by hand: those from x1 - w / 100 to x1 + 1.01 w, and one each side
-    } const cases[] = {{30.3, 20.5, 29, 51}, {0, 16, 0, 17}, {84, 16, 82, 99}, {50, 16, 48, 66}};
-    for (const Case& c : cases) {
-        plot_trace_part(p, c.x1, 1, c.w, 2, xs, ys, 100);
-        const QImage part = p.image().copy();
-        plot_by_lines(p, c.x1, 1, c.w, 2, xs.data(), ys.data(), c.first, c.last);
-        EXPECT_EQ(part, p.image()) << c.x1;
     }
 }
 
