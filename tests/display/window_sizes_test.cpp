@@ -71,10 +71,8 @@ TEST_F(WindowSizesTest, EveryWindowTakesEverySizeAndTheMainWindowStillDrawsFourT
             const QImage& image = pic->image();
             ASSERT_FALSE(pic->isHidden() || image.isNull());
             EXPECT_EQ(image.size(), pic->size() * image.devicePixelRatio());
-            bool drawn = false;
-            for (int y = 0; y < image.height() && !drawn; ++y)
-                drawn = image.pixel(image.width() / 2, y) == pic->foreground().rgb();
-            EXPECT_TRUE(drawn);
+            const QImage middle = image.copy(image.width() / 2, 0, 1, image.height());
+            EXPECT_GT(count_pixels(middle, pic->foreground().rgb()), 0);
         }
     }
     EXPECT_TRUE(messages.empty());  // the pages read the module on each layout
