@@ -28,20 +28,6 @@ size_t lines_in(const std::string& file) {
     return static_cast<size_t>(std::ranges::count(contents(file), '\n'));
 }
 
-// Lets files grow only to `limit` bytes while it lives: a write beyond fails as on a full disk
-// (with SIGXFSZ ignored, as an error instead of the end of the process).
-struct FileSizeLimit {
-    rlimit old{};
-    bool set = false;
-    explicit FileSizeLimit(rlim_t limit) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        const rlimit lowered{limit, old.rlim_max};
-        set = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
-};
-
 class OutputFilesTest : public DisplayTest {
   protected:
     void SetUp() override {
@@ -93,14 +79,12 @@ TEST_F(OutputFilesTest, ShownTracesWithAFileGetQuotedStandardTextsWithCrLfRewrit
     fs::remove_all(dir);
     fs::create_directory(dir);
     global::num_points = 1;
-    set_trace(0, {1.0}, "");
-    set_trace(1, {2.0}, path("channel0.txt"));
-    set_trace(2, {3.0}, path("negative.txt"));
-    set_trace(3, {4.0}, path("shown.txt"));
+    for (int t = 0; t < 4; ++t)
+        set_trace(t, {t + 1.0}, t == 0 ? "" : path("t" + std::to_string(t)));
     global::trace_channel = {1, 0, -1, 1, 1};
-    global::trace_file[4] = path("slot4.txt");
+    global::trace_file[4] = path("t4");
     write(global::flag_false);
-    EXPECT_EQ(contents(path("shown.txt")), "\" 4\"\r\n\" 0\"\r\n");
+    EXPECT_EQ(contents(path("t3")), "\" 4\"\r\n\" 0\"\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     EXPECT_TRUE(messages.empty());
 }
@@ -122,17 +106,23 @@ TEST_F(OutputFilesTest, BlocksOfAnySizeWriteEveryLine) {
     write(global::flag_false);
     EXPECT_EQ(contents(path("big.txt")), "\" 0\"\r\n\" 0\"\r\n\" 0\"\r\n");
     EXPECT_TRUE(messages.empty());
+
+    // A write failing part way, at a file size limit as on a full disk (with SIGXFSZ ignored, an
+    // error rather than the end of the process), leaves no part of a block in the file: its
+    // old blocks on an append, nothing on a rewrite.
     std::ofstream(path("big.txt")) << "earlier";
-    {  // a write failing part way leaves no part of a block: the old blocks of an append, an
-       // emptied file on a rewrite
-        FileSizeLimit limit(10);
-        ASSERT_TRUE(limit.set);
-        write(global::flag_true);
-        EXPECT_EQ(contents(path("big.txt")), "earlier");
-        write(global::flag_false);
-    }
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const rlimit lowered{10, old.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    write(global::flag_true);
+    const std::string appended = contents(path("big.txt"));
+    write(global::flag_false);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(appended, "earlier");
+    EXPECT_EQ(contents(path("big.txt")), "");
     EXPECT_EQ(notices(), Texts(2, failed(path("big.txt"))));
-    EXPECT_EQ(fs::file_size(path("big.txt")), 0u);
 }
 
 // Each kind of failing name in a repeated run of 1024-point blocks at the top span, one block
