@@ -26,6 +26,8 @@ inline void PrintTo(const QPoint& p, std::ostream* os) {
     *os << "QPoint(" << p.x() << ", " << p.y() << ")";
 }
 
+const QRgb grey = qRgb(128, 128, 128);  // the grid
+
 using PixelSet = std::set<std::pair<int, int>>;
 
 inline PixelSet pixels_of(const QImage& img, QRgb color) {
@@ -49,9 +51,9 @@ inline void plot_by_lines(PictureBox& p, double x1, double y1, double w, double 
     p.set_scale(xl, yt, xr, yb);
     p.clear();
     for (int k = 0; k < 8; ++k)
-        p.line(xl, yt - k * h / 8, xr, yt - k * h / 8, QColor(128, 128, 128));
+        p.line(xl, yt - k * h / 8, xr, yt - k * h / 8, grey);
     for (int k = 0; k < 10; ++k)
-        p.line(xl + k * w / 10, yt, xl + k * w / 10, yb, QColor(128, 128, 128));
+        p.line(xl + k * w / 10, yt, xl + k * w / 10, yb, grey);
     p.set_current(xs[first], clamp_value(ys[first], yb, yt));
     for (int k = first; k <= last; ++k)
         p.line_to(xs[k], clamp_value(ys[k], yb, yt));
@@ -60,6 +62,12 @@ inline void plot_by_lines(PictureBox& p, double x1, double y1, double w, double 
 class DisplayTest : public PanelTest {
   protected:
     static MainFrm& main() { return forms::get<MainFrm>(); }
+    // The main window at an inner size of 463 x 578 pixels (6945 x 8670 twips), laid out.
+    static MainFrm& window() {
+        main().resize(463, 578);
+        main().Form_Resize();
+        return main();
+    }
     // A tick of the main window's timer this many seconds later on the simulator's virtual clock.
     static void tick(double seconds) {
         sim::advance_clock(seconds);

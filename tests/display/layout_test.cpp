@@ -8,15 +8,7 @@
 
 namespace {
 
-class MainLayoutTest : public DisplayTest {
-  protected:
-    // The inner size 6945 x 8670 twips at 15 twips a pixel, laid out.
-    static MainFrm& window() {
-        main().resize(463, 578);
-        main().Form_Resize();
-        return main();
-    }
-};
+using MainLayoutTest = DisplayTest;
 
 TEST_F(MainLayoutTest, SizeGivesTheMetricsButtonPlacesAndTheMinimum) {
     MainFrm& main = window();
@@ -44,9 +36,8 @@ TEST_F(MainLayoutTest, SizeGivesTheMetricsButtonPlacesAndTheMinimum) {
     // 3000 px = 45000 twips wide, beyond 16-bit metrics; the column right of R = 36000.
     main.resize(3000, 2400);
     main.Form_Resize();
-    EXPECT_EQ(global::trace_area_width, 31500);
-    EXPECT_EQ(global::trace_area_height, 25200);
-    EXPECT_EQ(main.MeasBtn->x(), 2475);
+    EXPECT_EQ(std::tuple(global::trace_area_width, global::trace_area_height, main.MeasBtn->x()),
+              std::tuple(31500, 25200, 2475));
     main.setWidth(2985);  // just below the minimum of 3000 twips each way: grows to it
     main.setHeight(2985);
     main.Form_Resize();

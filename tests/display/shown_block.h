@@ -13,8 +13,7 @@ class ShownBlockTest : public DisplayTest {
   protected:
     // A sine of this many samples per period.
     static MainFrm& show_block(int32_t n, double period = 64, int16_t domain = 0) {
-        main().resize(463, 578);
-        main().Form_Resize();
+        window();
         global::num_points = n;
         global::domain = domain;
         global::x_values.resize(n + 1);

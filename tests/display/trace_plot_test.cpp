@@ -8,7 +8,6 @@
 
 namespace {
 
-const QRgb grey = qRgb(128, 128, 128);
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
