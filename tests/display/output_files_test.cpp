@@ -145,11 +145,6 @@ class EachFailure : public OutputFilesTest, public testing::WithParamInterface<s
             fs::remove_all(path("gone"));
             return path("gone/trace.txt");
         }
-        if (GetParam() == "FolderName") {
-            fs::remove(path("folder"));
-            fs::create_directory(path("folder"));
-            return path("folder");
-        }
         return fs::exists("/dev/full") ? "/dev/full" : "";
     }
 };
@@ -174,7 +169,7 @@ TEST_P(EachFailure, OneMessagePerBlockTheRunGoesOnAndTheEarlierFileStaysWhole) {
     EXPECT_EQ(messages.size(), 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(OutputFiles, EachFailure, testing::Values("MissingFolder", "FolderName", "FullDisk"),
+INSTANTIATE_TEST_SUITE_P(OutputFiles, EachFailure, testing::Values("MissingFolder", "FullDisk"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

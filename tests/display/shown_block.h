@@ -37,7 +37,6 @@ class ShownBlockTest : public DisplayTest {
         QMouseEvent e(type, at, pic()->mapToGlobal(at), button, held, Qt::NoModifier);
         QApplication::sendEvent(pic(), &e);
     }
-    static void move_to(int column) { mouse(QEvent::MouseMove, column); }
     static void wheel(int column, int notches) {
         const QPointF at(column, 200);
         QWheelEvent e(at, pic()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,

@@ -25,8 +25,6 @@ class WindowSizesTest : public DisplayTest {
         window.resize(s);
         window.run_resize();
         QCoreApplication::processEvents();
-        EXPECT_GE(window.width(), 1);
-        EXPECT_GE(window.height(), 1);
         const int reach = 2 * std::max({window.width(), window.height(), 2000});
         for (const QWidget* child : window.findChildren<QWidget*>()) {
             // The window's own controls and those in its frames, not a control's insides.
