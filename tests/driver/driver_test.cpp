@@ -106,8 +106,7 @@ TEST_F(DriverTest, TheTraceStartsAfreshWithOneFlushedLinePerCallAndTheSimulators
     ost7720_getTriggerLevel(s, 1, 416, &level);
     ost7720_setSpan(s, 1, 1e21);
     simtest::details(s);
-    int32_t other = 0;
-    ost7720_initA("VXI0::8::INSTR   ", 1, 1, &other);
+    ost7720_initA("VXI0::8::INSTR   ", 1, 1, &g);
     EXPECT_EQ(read_lines(path), expected);  // on file while the trace is open
 
     // The simulator notes an unreadable system in the same file.
