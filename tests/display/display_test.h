@@ -1,5 +1,5 @@
 // What the display tests share: the panel fixture with the main window and its timer, the headers
-// most of them use, geometry printed readably in failure messages, and pixel sets and counts.
+// most of them use, rectangles printed readably in failure messages, and pixel sets and counts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,9 +21,6 @@
 
 inline void PrintTo(const QRect& r, std::ostream* os) {
     *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
-}
-inline void PrintTo(const QPoint& p, std::ostream* os) {
-    *os << "QPoint(" << p.x() << ", " << p.y() << ")";
 }
 
 const QRgb grey = qRgb(128, 128, 128);  // the grid

@@ -120,16 +120,16 @@ TEST_F(MainLayoutTest, PageLayoutPlacesOkCancelAndTheGridByIndexAndKind) {
     EXPECT_EQ(cancel.geometry(), QRect(160, 405, 80, 32));
     struct Case {
         int16_t index, kind;
-        QPoint pos;
+        int x, y;
     } const cases[] = {
-        {9, 2, {373, 80}},   // row 1 of the second column: Top 3 RU, Left 7 CU
-        {3, 0, {80, 187}},   // Top 400 + 3 * 800, Left 400 + 800
-        {8, 5, {293, 27}},   // any other kind: Left 400 + 4000
-        {-1, 3, {27, -27}},  // a negative index keeps its sign through mod
+        {9, 2, 373, 80},   // row 1 of the second column: Top 3 RU, Left 7 CU
+        {3, 0, 80, 187},   // Top 400 + 3 * 800, Left 400 + 800
+        {8, 5, 293, 27},   // any other kind: Left 400 + 4000
+        {-1, 3, 27, -27},  // a negative index keeps its sign through mod
     };
     for (const Case& c : cases) {
         place_in_grid(page, &field, c.index, c.kind);
-        EXPECT_EQ(field.pos(), c.pos) << c.index << " kind " << c.kind;
+        EXPECT_EQ(std::pair(field.x(), field.y()), std::pair(c.x, c.y)) << c.index << " kind " << c.kind;
     }
     const QFontMetrics fm(page.font());  // a label: its caption's width + 5 twips, 300 high
     place_in_grid(page, &label, 7, 1);

@@ -33,11 +33,9 @@ PixelSet textbook_line(int x0, int y0, int x1, int y1) {
     }
 }
 
-class PictureBoxTest : public PanelTest {};
-
 // Lines with short cuts (vertical, horizontal, one column apart) and all others in every
 // direction (a tie goes to the second column: from (0, 0) to (1, 2) the middle row is in column 1).
-TEST_F(PictureBoxTest, LinesGiveTheTextbookPixels) {
+TEST(PictureBoxTest, LinesGiveTheTextbookPixels) {
     PictureBox pic;
     pic.resize(130, 130);
     const QColor red(255, 0, 0);
@@ -69,7 +67,7 @@ TEST_F(PictureBoxTest, LinesGiveTheTextbookPixels) {
 // A noisy sine (fixed seed) with values far out of range, gaps (NaN) and infinities at every
 // place within a group of four, x going back, far away or missing, many samples at one x; drawn
 // whole, and in blocks of 1 to 9 samples from every place in a group of four.
-TEST_F(PictureBoxTest, FastDrawingGivesThePixelsOfOneLineToPerSample) {
+TEST(PictureBoxTest, FastDrawingGivesThePixelsOfOneLineToPerSample) {
     const int n = 65536;
     std::vector<float> xs(n);
     std::vector<double> ys(n);

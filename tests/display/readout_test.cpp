@@ -41,20 +41,20 @@ TEST_F(ReadoutTest, ReadingNamesTheSampleUnderThePointerAndItsMarkerLeavesTheTra
     const QImage drawn = pic()->image().copy();
     // Column 162 of 324: x = -10.24 + 162.5 / 324 x 1044.48 = 513.6, sample 513 (x = 514).
     mouse(QEvent::MouseMove, 162);
-    EXPECT_EQ(reading().toStdString(),  // at 513 / 51200 s
+    EXPECT_EQ(main().band->reading().toStdString(),  // at 513 / 51200 s
               "Chan 1   t = 10.02 ms   " + numtext::text(std::sin(2 * std::numbers::pi * 513 / 64)));
     // The marker is painted over the picture; the image keeps the trace as drawn.
     EXPECT_EQ(pic()->grab().toImage().pixel(162, 10), qRgb(255, 200, 40));
     EXPECT_EQ(pic()->image(), drawn);
 
     mouse(QEvent::Leave, 0);
-    EXPECT_EQ(reading(), "");
+    EXPECT_EQ(main().band->reading(), "");
     EXPECT_NE(pic()->grab().toImage().pixel(162, 10), qRgb(255, 200, 40));
 
     global::trace_has_data[0] = global::flag_false;  // a slot without data: no reading
     main().trace_update();
     mouse(QEvent::MouseMove, 162);
-    EXPECT_EQ(reading(), "");
+    EXPECT_EQ(main().band->reading(), "");
 }
 
 using ZoomTest = ShownBlockTest;

@@ -43,5 +43,4 @@ class ShownBlockTest : public DisplayTest {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(pic(), &e);
     }
-    static QString reading() { return main().band->reading(); }
 };
