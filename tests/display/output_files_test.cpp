@@ -1,5 +1,6 @@
 // The output files: exact bytes, rewrite and append, which traces are written, blocks of any
-// size; and in runs, each kind of failure: one message a block, the run going on, whole blocks.
+// size, a write failing part way; and in runs, names that fail: one message a block, the run
+// going on, whole blocks.
 #include "display/output_files.h"
 
 #include <sys/resource.h>
@@ -125,51 +126,35 @@ TEST_F(OutputFilesTest, BlocksOfAnySizeWriteEveryLine) {
     EXPECT_EQ(notices(), Texts(2, failed(path("big.txt"))));
 }
 
-// Each kind of failing name in a repeated run of 1024-point blocks at the top span, one block
-// per 1024 / 51200 s.
-class EachFailure : public OutputFilesTest, public testing::WithParamInterface<std::string> {
-  protected:
-    void SetUp() override {
-        OutputFilesTest::SetUp();
-        main().Form_Load();
-        sim::use_virtual_clock();
-        global::single_block = global::flag_false;
-    }
-    static bool run_goes_on() {
-        return global::running == global::flag_true && main().MainTimer->isActive() &&
-               main().GoBtn->text() == "Stop" && main().GoBtn->isEnabled();
-    }
-    // A name that fails to be written, or "" where this machine cannot make one.
-    std::string failing_name() {
-        if (GetParam() == "MissingFolder") {
-            fs::remove_all(path("gone"));
-            return path("gone/trace.txt");
-        }
-        return fs::exists("/dev/full") ? "/dev/full" : "";
-    }
-};
-
-TEST_P(EachFailure, OneMessagePerBlockTheRunGoesOnAndTheEarlierFileStaysWhole) {
-    const std::string bad = failing_name();
-    if (bad.empty())
-        GTEST_SKIP() << GetParam() << ": cannot be set up on this machine";
+// Names that cannot be written (in a missing folder; on a full disk, where the machine has one)
+// in a repeated run of 1024-point blocks at the top span, one block per 1024 / 51200 s.
+TEST_F(OutputFilesTest, AFailingNameGetsOneMessagePerBlockTheRunGoesOnAndTheEarlierFileStaysWhole) {
+    main().Form_Load();
+    sim::use_virtual_clock();
+    global::single_block = global::flag_false;
     const std::string before = path("before.txt"), after = path("after.txt");
     std::ofstream(after) << "earlier run";
-    for (int t = 0; t < 3; ++t)
-        set_trace(t, {}, std::vector{before, bad, after}[t]);
-    click(main().GoBtn);
-    for (size_t block = 1; block <= 3; ++block) {
-        SCOPED_TRACE(block);
-        tick(1024.0 / 51200.0);
-        EXPECT_EQ(notices(), Texts(block, failed(bad)));
-        EXPECT_TRUE(run_goes_on());
-        EXPECT_EQ(lines_in(before), 1025 * block);
-        EXPECT_EQ(contents(after), "earlier run");  // the traces after the failure are skipped
+    for (const std::string& bad : {path("gone/trace.txt"), std::string("/dev/full")}) {
+        if (bad == "/dev/full" && !fs::exists(bad))
+            continue;
+        SCOPED_TRACE(bad);
+        fs::remove(before);
+        messages.clear();
+        for (int t = 0; t < 3; ++t)
+            set_trace(t, {}, std::vector{before, bad, after}[t]);
+        click(main().GoBtn);
+        for (size_t block = 1; block <= 3; ++block) {
+            SCOPED_TRACE(block);
+            tick(1024.0 / 51200.0);
+            EXPECT_EQ(notices(), Texts(block, failed(bad)));
+            EXPECT_TRUE(global::running == global::flag_true && main().MainTimer->isActive() &&
+                        main().GoBtn->text() == "Stop" && main().GoBtn->isEnabled());  // the run goes on
+            EXPECT_EQ(lines_in(before), 1025 * block);
+            EXPECT_EQ(contents(after), "earlier run");  // the traces after the failure are skipped
+        }
+        EXPECT_EQ(messages.size(), 3u);
+        click(main().GoBtn);  // Stop
     }
-    EXPECT_EQ(messages.size(), 3u);
 }
-
-INSTANTIATE_TEST_SUITE_P(OutputFiles, EachFailure, testing::Values("MissingFolder", "FullDisk"),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
