@@ -1,5 +1,5 @@
 // What the display tests share: the panel fixture with the main window and its timer, the headers
-// most of them use, rectangles printed readably in failure messages, and pixel sets and counts.
+// most of them use, rectangles printed readably in failure messages, and pixel sets.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,10 +34,6 @@ inline PixelSet pixels_of(const QImage& img, QRgb color) {
             if (img.pixel(x, y) == color)
                 got.insert({x, y});
     return got;
-}
-
-inline int count_pixels(const QImage& img, QRgb color) {
-    return static_cast<int>(pixels_of(img, color).size());
 }
 
 // What plot_trace draws, by plain line calls: the scale with its 1 % margins, the grid, and one

@@ -33,19 +33,17 @@ class TracePlotTest : public PanelTest {
 
 TEST_F(TracePlotTest, GridAndSamplesLandOnTheirPixelsAndOutOfRangeOnesOnTheMarginEdges) {
     plot({}, 0);  // the grid alone: 8 rows and 10 columns (where they lie: the picture box test)
-    EXPECT_EQ(count_pixels(pic.image(), grey), 8 * 200 + 10 * 100 - 8 * 10);
+    EXPECT_EQ(pixels_of(pic.image(), grey).size(), 8u * 200 + 10 * 100 - 8 * 10);
 
     // x = 1, 40, 90 in columns 3.9, 80.4, 178.4; 0.3 in row 35.3, 1000 clamped to the top row and
     // -1000 to the bottom edge, which belongs to the last row.
-    std::vector<float> x3 = {1, 40, 90};
-    std::vector<double> y3 = {0.3, 1000, -1000};
-    plot_trace(pic, 0, 1, 100, 2, x3.data(), y3.data(), 3);
+    plot_trace(pic, 0, 1, 100, 2, std::vector<float>{1, 40, 90}, std::vector<double>{0.3, 1000, -1000}, 3);
     EXPECT_TRUE(is_fg(3, 35) && is_fg(80, 0) && is_fg(178, 99) && is_fg(42, 17));  // 35 - 39 * 35 / 77
     EXPECT_FALSE(is_fg(80, 1) || is_fg(42, 16) || is_fg(42, 18) || is_fg(150, 10));
     EXPECT_EQ(clamp_value(0, 2, 1), 1);  // low above high: raised to low, then lowered to high
 
     plot({-0.5}, 1);  // one sample: the grid and its one pixel (row 74.5)
-    EXPECT_EQ(count_pixels(pic.image(), pic.foreground().rgb()), 1);
+    EXPECT_EQ(pixels_of(pic.image(), pic.foreground().rgb()).size(), 1u);
     EXPECT_TRUE(is_fg(3, 74));
     std::vector<double> ys(100, 0.3);
     plot_trace(pic, 0, 1, 100, 2, std::span<const float>(xs), std::span<const double>(ys).first(10), 100);
@@ -60,7 +58,8 @@ TEST_F(TracePlotTest, GridAndSamplesLandOnTheirPixelsAndOutOfRangeOnesOnTheMargi
          {std::tuple(1.0, 100.0, 0.0), {nan, 100.0, 2.0}, {1.0, 0.0, 2.0}, {1.0, inf, 2.0}}) {
         plot(ys, 100);
         plot(ys, 100, y1, w, h);
-        EXPECT_EQ(count_pixels(pic.image(), pic.background().rgb()), 200 * 100) << y1 << " " << w << " " << h;
+        EXPECT_EQ(pixels_of(pic.image(), pic.background().rgb()).size(), 200u * 100)
+            << y1 << " " << w << " " << h;
     }
     plot(ys, 100);
     pic.resize(300, 150);
@@ -99,22 +98,20 @@ TEST_F(TraceUpdateTest, FrequencyDataDrawsHalfThePoints) {
     const QRgb fg = main().CRTpic[0]->foreground().rgb();
     EXPECT_EQ(std::tuple(image.pixel(3, 102), image.pixel(320, 102), image.pixel(158, 200)),
               std::tuple(fg, fg, grey));
-    auto near_row_301 = [&] { return count_pixels(main().CRTpic[0]->image().copy(0, 300, 324, 3), fg); };
-    EXPECT_EQ(near_row_301(), 0);
+    auto near_row_301 = [&] { return pixels_of(main().CRTpic[0]->image().copy(0, 300, 324, 3), fg).size(); };
+    EXPECT_EQ(near_row_301(), 0u);
     global::num_points = 1023;  // 511.5 rounds to 512 points
     global::trace1_data[511] = -0.5;
     main().trace_update();
-    EXPECT_GT(near_row_301(), 0);
+    EXPECT_GT(near_row_301(), 0u);
 }
 
 // A slot shows only samples and a range read from the channel it shows now: after its channel
 // changes on the Display page, it shows no data until a block brings its own, as a slot without
 // data does; and another slot's drawing never stays under a label.
 TEST_F(TraceUpdateTest, ASlotShowsOnlyTheSamplesAndRangeOfItsOwnChannel) {
-    auto drawn = [](int position) {
-        const PictureBox& p = *main().CRTpic[position];
-        return count_pixels(p.image(), p.background().rgb()) != p.image().width() * p.image().height();
-    };
+    // Every drawing has its grid; a slot showing no data is blank.
+    auto drawn = [](int position) { return !pixels_of(main().CRTpic[position]->image(), grey).empty(); };
     auto scale = [](int position) { return text(main().HighTxt[position]) + text(main().LowTxt[position]); };
     auto block = [] {  // a single block
         click(main().GoBtn);
