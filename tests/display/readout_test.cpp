@@ -57,9 +57,7 @@ TEST_F(ReadoutTest, ReadingNamesTheSampleUnderThePointerAndItsMarkerLeavesTheTra
     EXPECT_EQ(main().band->reading(), "");
 }
 
-using ZoomTest = ShownBlockTest;
-
-TEST_F(ZoomTest, WheelZoomsAboutThePointerDownToSixteenSamplesAndDragPansWithinTheBlock) {
+TEST_F(ReadoutTest, WheelZoomsAboutThePointerDownToSixteenSamplesAndDragPansWithinTheBlock) {
     MainFrm& main = show_block(1024);
     const XRange& r = main.x_range;
     const double f = 81.5 / 324;  // column 81 of 324: x = -10.24 + 81.5 / 324 x 1044.48 = 252.49
@@ -94,7 +92,7 @@ TEST_F(ZoomTest, WheelZoomsAboutThePointerDownToSixteenSamplesAndDragPansWithinT
     EXPECT_EQ(r.x1(), 0);
 }
 
-TEST_F(ZoomTest, DoubleClickHomeBlockSizeDomainAndChannelsReturnToTheWholeBlock) {
+TEST_F(ReadoutTest, DoubleClickHomeBlockSizeDomainAndChannelsReturnToTheWholeBlock) {
     MainFrm& main = show_block(1024);
     main.show();
     QApplication::setActiveWindow(&main);
@@ -112,7 +110,6 @@ TEST_F(ZoomTest, DoubleClickHomeBlockSizeDomainAndChannelsReturnToTheWholeBlock)
     for (const auto& back : returns) {
         show_block(1024);
         wheel(100, 2);
-        ASSERT_TRUE(main.x_range.zoomed());
         const int32_t n = main.x_range.points();
         main.trace_update();  // a new block keeps the zoom
         ASSERT_TRUE(main.x_range.zoomed());

@@ -110,8 +110,7 @@ TEST_F(TraceUpdateTest, FrequencyDataDrawsHalfThePoints) {
 // changes on the Display page, it shows no data until a block brings its own, as a slot without
 // data does; and another slot's drawing never stays under a label.
 TEST_F(TraceUpdateTest, ASlotShowsOnlyTheSamplesAndRangeOfItsOwnChannel) {
-    // Every drawing has its grid; a slot showing no data is blank.
-    auto drawn = [](int position) { return !pixels_of(main().CRTpic[position]->image(), grey).empty(); };
+    auto drawn = [](int i) { return !pixels_of(main().CRTpic[i]->image(), grey).empty(); };  // by its grid
     auto scale = [](int position) { return text(main().HighTxt[position]) + text(main().LowTxt[position]); };
     auto block = [] {  // a single block
         click(main().GoBtn);
