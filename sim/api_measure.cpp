@@ -201,14 +201,16 @@ int32_t OST7720_CALL ost7720_readFloat64Data(int32_t session, int32_t channel, i
     if (count > values)
         return api.refuse(err_invalid_count, "count " + std::to_string(count) + " above the " +
                                                  std::to_string(values) + " values of the block");
-    std::vector<double> block;
+    // Kept from read to read, so that a block costs neither an allocation nor a fill.
+    thread_local std::vector<double> block;
     take_block(*s, channel, now, block);
-    if (!time) {
+    if (time) {
+        std::copy_n(block.begin(), count, data);
+    } else {
         std::vector<double> spectrum(block.size() / 2);
         signals::magnitude_spectrum(block, spectrum);
-        block.swap(spectrum);
+        std::copy_n(spectrum.begin(), count, data);
     }
-    std::copy(block.begin(), block.begin() + count, data);
     *actual = count;
     api.out_array(data, count);
     api.out(count);

@@ -14,6 +14,7 @@
 #include "core/shutdown.h"
 #include "core/startup.h"
 #include "core/windows.h"
+#include "display/one_thread_bevel.h"
 #include "display/trace_plot.h"
 
 namespace {
@@ -63,6 +64,8 @@ MainFrm::MainFrm() : Form(QStringLiteral("Ostrana K7720A Soft Front Panel")) {
     DispBtn = button("Display");
     SrcBtn = button("Source");
     InpBtn = button("Input");
+    paint_bevel_on_one_thread(GoBtn);
+    paint_bevel_on_one_thread(ExitBtn);
     for (int i = 0; i < 4; ++i) {
         CRTpic[i] = new PictureBox(this);
         HighTxt[i] = new QLineEdit(this);

@@ -465,11 +465,14 @@ void PictureBox::trace_to(const float* xs, const double* ys, int n, double low, 
     // is kept as its lowest and highest y, whose rows are the run's ends.
     const QRgb color = foreground().rgb();
     constexpr double inf = std::numeric_limits<double>::infinity();
-    // The edges cost a few divisions per column; they pay only when columns hold several
-    // samples. Without them every sample takes the exact path.
+    // The edges cost a few divisions per column, once for a scale; they pay only when columns
+    // hold several samples. Without them every sample takes the exact path.
     const bool edges = n >= 2 * w;
-    if (edges)
+    const std::array<double, 3> edges_for{sx1_, sx2_, static_cast<double>(w)};
+    if (edges && (column_edges_.empty() || edges_for != column_edges_for_)) {
         column_edges(map, column_edges_);
+        column_edges_for_ = edges_for;
+    }
     // The x range [lo, hi) of column c; empty when the column is outside the picture or one of
     // its edges is unsettled.
     auto column_range = [&](int32_t c, double& lo, double& hi) {

@@ -13,6 +13,7 @@
 #include <QLineF>
 #include <QPointF>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -77,8 +78,10 @@ class PictureBox : public QWidget {
     double sx1_ = 0, sy1_ = 0, sx2_ = 1, sy2_ = 1;
     bool scale_ok_ = true;
     double cur_x_ = 0, cur_y_ = 0;
-    // Scratch of trace_to: where each pixel column begins along x for the scale of one call.
+    // Where each pixel column begins along x, for trace_to, and the x scale and width they were
+    // worked out for: every block of a run is drawn at the same scale.
     std::vector<double> column_edges_;
+    std::array<double, 3> column_edges_for_{};
     std::optional<double> marker_;
     // The widget column the marker was painted in, to repaint only that when it moves.
     int marker_column() const;
