@@ -103,13 +103,13 @@ TEST(PictureBoxTest, FastDrawingGivesThePixelsOfOneLineToPerSample) {
         {xl, yt, xr, yb, -1e6, 1e6, xs[0], 0.0},  // clamp range beyond the picture
         {xl, yt, xr, yb, yb, yt, -1e9, 50.0},     // start far outside
         {xl, yt, xr, yb, yb, yt, nan, 0.0},       // start with no position
+        {0, yt, 9000, yb, yb, yt, xs[0], 0.0},    // samples on column edges at 900 pixels
         {xr, yt, xl, yb, yb, yt, xs[0], 0.0},     // x growing to the left
         {xl, yb, xr, yt, yb, yt, xs[0], 0.0},     // y growing downward
-        {0, yt, 9000, yb, yb, yt, xs[0], 0.0},    // samples on column edges at 900 pixels
     };
+    PictureBox fast, ref;  // kept across sizes and scales: nothing of one drawing may stay for the next
     for (QSize size : {QSize(900, 150), QSize(37, 211), QSize(200, 100)}) {
         SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
-        PictureBox fast, ref;
         fast.resize(size);
         ref.resize(size);
         plot_trace(fast, 0, 1, n, 2, xs.data(), ys.data(), n);
