@@ -1,23 +1,25 @@
 // The main window: layout metrics and controls from its size, the trace slots and their
-// positions, channel labels and scale boxes; and the layout procedures the pages share.
+// positions, channel labels and scale boxes; the layout procedures the pages share; and every
+// window at sizes from 1 x 1 to 30000 x 30000 pixels, with extreme aspect ratios, the main window
+// drawing four traces at each: no overflow (the suite runs under the sanitizers too), every
+// control within reach, and the traces still drawn.
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QRadioButton>
 
+#include "core/GreetFrm.h"
 #include "display/page_layout.h"
 #include "display_test.h"
+#include "pages/DispFrm.h"
+#include "pages/InputFrm.h"
+#include "pages/MeasFrm.h"
+#include "pages/SrcFrm.h"
+#include "pages/VxiFrm.h"
 
 namespace {
 
-class MainLayoutTest : public PanelTest {
-  protected:
-    // The inner size 6945 x 8670 twips at 15 twips a pixel, laid out.
-    static MainFrm& window() {
-        MainFrm& main = forms::get<MainFrm>();
-        main.resize(463, 578);
-        main.Form_Resize();
-        return main;
-    }
-};
+using MainLayoutTest = DisplayTest;
 
 TEST_F(MainLayoutTest, SizeGivesTheMetricsButtonPlacesAndTheMinimum) {
     MainFrm& main = window();
@@ -45,13 +47,12 @@ TEST_F(MainLayoutTest, SizeGivesTheMetricsButtonPlacesAndTheMinimum) {
     // 3000 px = 45000 twips wide, beyond 16-bit metrics; the column right of R = 36000.
     main.resize(3000, 2400);
     main.Form_Resize();
-    EXPECT_EQ(global::trace_area_width, 31500);
-    EXPECT_EQ(global::trace_area_height, 25200);
-    EXPECT_EQ(main.MeasBtn->x(), 2475);
-    main.setWidth(4500);  // too low: grows to 3000 twips, the width stays
-    main.setHeight(1500);
+    EXPECT_EQ(std::tuple(global::trace_area_width, global::trace_area_height, main.MeasBtn->x()),
+              std::tuple(31500, 25200, 2475));
+    main.setWidth(2985);  // just below the minimum of 3000 twips each way: grows to it
+    main.setHeight(2985);
     main.Form_Resize();
-    EXPECT_EQ(std::pair(main.Width(), main.Height()), std::pair(4500.0, 3000.0));
+    EXPECT_EQ(std::pair(main.Width(), main.Height()), std::pair(3000.0, 3000.0));
 }
 
 // Slots with a channel above 0 fill the trace area in equal bands from the top, each picture
@@ -119,40 +120,93 @@ TEST_F(MainLayoutTest, ScaleBoxesShowTheSlotsRangeAndTypedNumbersSetItsLimits) {
     EXPECT_EQ(std::pair(global::trace_high[2], global::trace_low[2]), std::pair(10.0, -10.0));
 }
 
-// A page of 640 x 480 pixels, 9600 x 7200 twips: RU = 400, CU = 800.
-struct GridPage : Form {
-    GridPage() : Form(QStringLiteral("Grid")) { resize(640, 480); }
-    QPushButton* ok = new QPushButton(QStringLiteral("OK"), this);
-    QPushButton* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    QLabel* label = new QLabel(QStringLiteral("Range"), this);
-    QPushButton* field = new QPushButton(QStringLiteral("field"), this);
-    QRadioButton* option = new QRadioButton(QStringLiteral("Single Block"), this);
-};
-
 TEST_F(MainLayoutTest, PageLayoutPlacesOkCancelAndTheGridByIndexAndKind) {
-    GridPage& page = forms::get<GridPage>();
-    place_ok_cancel(page, page.ok, page.cancel);  // 1200 x 480 at 600, 6080; Cancel 1800 further
-    EXPECT_EQ(page.ok->geometry(), QRect(40, 405, 80, 32));
-    EXPECT_EQ(page.cancel->geometry(), QRect(160, 405, 80, 32));
+    Form page(QStringLiteral("Grid"));  // 640 x 480 pixels, 9600 x 7200 twips: RU = 400, CU = 800
+    page.resize(640, 480);
+    QPushButton ok("OK", &page), cancel("Cancel", &page), field("field", &page);
+    QLabel label("Range", &page);
+    QRadioButton option("Single Block", &page);
+    place_ok_cancel(page, &ok, &cancel);  // 1200 x 480 at 600, 6080; Cancel 1800 further
+    EXPECT_EQ(ok.geometry(), QRect(40, 405, 80, 32));
+    EXPECT_EQ(cancel.geometry(), QRect(160, 405, 80, 32));
     struct Case {
         int16_t index, kind;
-        QPoint pos;
+        int x, y;
     } const cases[] = {
-        {9, 2, {373, 80}},   // row 1 of the second column: Top 3 RU, Left 7 CU
-        {3, 0, {80, 187}},   // Top 400 + 3 * 800, Left 400 + 800
-        {8, 5, {293, 27}},   // any other kind: Left 400 + 4000
-        {-1, 3, {27, -27}},  // a negative index keeps its sign through mod
+        {9, 2, 373, 80},   // row 1 of the second column: Top 3 RU, Left 7 CU
+        {3, 0, 80, 187},   // Top 400 + 3 * 800, Left 400 + 800
+        {8, 5, 293, 27},   // any other kind: Left 400 + 4000
+        {-1, 3, 27, -27},  // a negative index keeps its sign through mod
     };
     for (const Case& c : cases) {
-        place_in_grid(page, page.field, c.index, c.kind);
-        EXPECT_EQ(page.field->pos(), c.pos) << c.index << " kind " << c.kind;
+        place_in_grid(page, &field, c.index, c.kind);
+        EXPECT_EQ(std::pair(field.x(), field.y()), std::pair(c.x, c.y)) << c.index << " kind " << c.kind;
     }
     const QFontMetrics fm(page.font());  // a label: its caption's width + 5 twips, 300 high
-    place_in_grid(page, page.label, 7, 1);
-    EXPECT_EQ(page.label->geometry(), QRect(27, 400, fm.horizontalAdvance(QStringLiteral("Range")), 20));
-    size_option_button(page, page.option);  // its caption's width + 300 twips, a line high
-    EXPECT_EQ(page.option->size(),
-              QSize(fm.horizontalAdvance(QStringLiteral("Single Block")) + 20, fm.height()));
+    place_in_grid(page, &label, 7, 1);
+    EXPECT_EQ(label.geometry(), QRect(27, 400, fm.horizontalAdvance(QStringLiteral("Range")), 20));
+    size_option_button(page, &option);  // its caption's width + 300 twips, a line high
+    EXPECT_EQ(option.size(), QSize(fm.horizontalAdvance(QStringLiteral("Single Block")) + 20, fm.height()));
+}
+
+// The sweep ends at an ordinary size: a window keeps the backing store of its largest showing
+// (3.6 GB at 30000 x 30000) until it is shown smaller.
+const QSize sizes[] = {{1, 1}, {1, 30000}, {30000, 1}, {30000, 30000}, {640, 480}};
+
+// A layout that overflowed, or saturated a twip value, puts a control millions of pixels away.
+void resize_and_check(Form& window, QSize s) {
+    SCOPED_TRACE(window.metaObject()->className() + (" at " + std::to_string(s.width())) + " x " +
+                 std::to_string(s.height()));
+    window.resize(s);
+    window.run_resize();
+    QCoreApplication::processEvents();
+    const int reach = 2 * std::max({window.width(), window.height(), 2000});
+    for (const QWidget* child : window.findChildren<QWidget*>()) {
+        // The window's own controls and those in its frames, not a control's insides.
+        const QWidget* parent = child->parentWidget();
+        if (child->isWindow() || (parent != &window && !qobject_cast<const QGroupBox*>(parent)))
+            continue;
+        const QRect g = child->geometry();
+        EXPECT_LE(std::max({std::abs(g.x()), std::abs(g.y()), g.width(), g.height()}), reach)
+            << child->metaObject()->className();
+    }
+}
+
+using WindowSizesTest = DisplayTest;
+
+TEST_F(WindowSizesTest, EveryWindowTakesEverySizeAndTheMainWindowStillDrawsFourTraces) {
+    main().Form_Load();
+    forms::get<MeasFrm>().load_Meas_Form();
+    for (Form* page : std::initializer_list<Form*>{&forms::get<GreetFrm>(), &forms::get<DispFrm>(),
+                                                   &forms::get<MeasFrm>(), &forms::get<InputFrm>(),
+                                                   &forms::get<SrcFrm>(), &forms::get<VxiFrm>()}) {
+        switch_page(main(), *page);  // in the main window's place, as its button opens it
+        for (const QSize s : sizes)
+            resize_and_check(*page, s);
+        switch_page(*page, main());
+    }
+
+    // Four traces holding a block from a single-block run on the virtual clock.
+    sim::use_virtual_clock();
+    global::trace_channel = {1, 2, 3, 4, 0};
+    click(main().GoBtn);
+    tick(0.05);
+    ASSERT_EQ(global::trace_has_data, (std::array<int16_t, 5>{-1, -1, -1, -1, 0}));
+    for (const QSize s : sizes) {
+        SCOPED_TRACE(std::to_string(s.width()) + " x " + std::to_string(s.height()));
+        resize_and_check(main(), s);
+        EXPECT_GT(global::trace_area_height, 0);
+        EXPECT_NEAR(global::trace_area_width, main().ScaleWidth() * 0.7, 1.0);
+        // Each picture holds an image of its own size with a trace pixel in its middle column.
+        for (const PictureBox* pic : main().CRTpic) {
+            const QImage& image = pic->image();
+            ASSERT_FALSE(pic->isHidden() || image.isNull());
+            EXPECT_EQ(image.size(), pic->size() * image.devicePixelRatio());
+            const QImage middle = image.copy(image.width() / 2, 0, 1, image.height());
+            EXPECT_FALSE(pixels_of(middle, pic->foreground().rgb()).empty());
+        }
+    }
+    EXPECT_TRUE(messages.empty());  // the pages read the module on each layout
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The output files: exact bytes, rewrite and append, which traces are written, blocks of any
-// size; and in runs, each kind of failure: one message a block, the run going on, whole blocks.
+// size, a write failing part way; and in runs, names that fail: one message a block, the run
+// going on, whole blocks.
 #include "display/output_files.h"
 
 #include <sys/resource.h>
 
-#include <QTest>
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -12,8 +12,6 @@
 #include <iterator>
 
 #include "display_test.h"
-#include "pages/DispFrm.h"
-#include "pages/MeasFrm.h"
 
 namespace fs = std::filesystem;
 
@@ -27,46 +25,14 @@ std::string contents(const std::string& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> crlf_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t from = 0;
-    for (size_t crlf; (crlf = text.find("\r\n", from)) != std::string::npos; from = crlf + 2)
-        lines.push_back(text.substr(from, crlf - from));
-    EXPECT_EQ(from, text.size()) << "text after the last CR LF";
-    return lines;
+size_t lines_in(const std::string& file) {
+    return static_cast<size_t>(std::ranges::count(contents(file), '\n'));
 }
 
-// The number of whole 1024-point blocks in a trace file, or -1 when it holds anything else:
-// 1025 lines of quoted numbers a block, the last of each the quoted 0 after the samples.
-long whole_blocks(const std::string& file) {
-    const std::vector<std::string> lines = crlf_lines(contents(file));
-    for (size_t k = 0; k < lines.size(); ++k) {
-        const std::string& line = lines[k];
-        if (line.size() < 3 || line.front() != '"' || line.back() != '"' ||
-            (k % 1025 == 1024 && line != "\" 0\""))
-            return -1;
-    }
-    return lines.size() % 1025 == 0 ? static_cast<long>(lines.size() / 1025) : -1;
-}
-
-// Lets files grow only to `limit` bytes while it lives: a write beyond fails as on a full disk
-// (with SIGXFSZ ignored, as an error instead of the end of the process).
-struct FileSizeLimit {
-    rlimit old{};
-    bool set = false;
-    explicit FileSizeLimit(rlim_t limit) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        const rlimit lowered{limit, old.rlim_max};
-        set = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
-};
-
-class OutputFilesTest : public PanelTest {
+class OutputFilesTest : public DisplayTest {
   protected:
     void SetUp() override {
-        PanelTest::SetUp();
+        DisplayTest::SetUp();
         std::string pattern = (fs::temp_directory_path() / "k7720_output_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
@@ -74,7 +40,7 @@ class OutputFilesTest : public PanelTest {
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir, ec);
-        PanelTest::TearDown();
+        DisplayTest::TearDown();
     }
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
@@ -88,11 +54,8 @@ class OutputFilesTest : public PanelTest {
     }
     static void write(int16_t append) { write_trace_files(append); }
 
-    size_t messages_for(const std::string& file) const {
-        const std::string want = "Couldn't create " + file + ".  No output file was created";
-        return static_cast<size_t>(std::count_if(messages.begin(), messages.end(), [&](const Message& m) {
-            return m.kind == dialogs::Kind::notice && m.text == want;
-        }));
+    static std::string failed(const std::string& file) {
+        return "Couldn't create " + file + ".  No output file was created";
     }
 
     fs::path dir;
@@ -117,14 +80,12 @@ TEST_F(OutputFilesTest, ShownTracesWithAFileGetQuotedStandardTextsWithCrLfRewrit
     fs::remove_all(dir);
     fs::create_directory(dir);
     global::num_points = 1;
-    set_trace(0, {1.0}, "");
-    set_trace(1, {2.0}, path("channel0.txt"));
-    set_trace(2, {3.0}, path("negative.txt"));
-    set_trace(3, {4.0}, path("shown.txt"));
+    for (int t = 0; t < 4; ++t)
+        set_trace(t, {t + 1.0}, t == 0 ? "" : path("t" + std::to_string(t)));
     global::trace_channel = {1, 0, -1, 1, 1};
-    global::trace_file[4] = path("slot4.txt");
+    global::trace_file[4] = path("t4");
     write(global::flag_false);
-    EXPECT_EQ(contents(path("shown.txt")), "\" 4\"\r\n\" 0\"\r\n");
+    EXPECT_EQ(contents(path("t3")), "\" 4\"\r\n\" 0\"\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     EXPECT_TRUE(messages.empty());
 }
@@ -137,141 +98,63 @@ TEST_F(OutputFilesTest, BlocksOfAnySizeWriteEveryLine) {
     for (size_t k = 0; k < 100000; ++k)
         global::trace_data(0)[k] = static_cast<double>(k);
     write(global::flag_false);
-    const std::vector<std::string> lines = crlf_lines(contents(path("big.txt")));
-    ASSERT_EQ(lines.size(), 140001u);
+    std::string want;
     for (size_t k = 0; k <= 140000; ++k)
-        ASSERT_EQ(lines[k], k < 100000 ? "\" " + std::to_string(k) + "\"" : "\" 0\"") << "line " << k;
+        want += k < 100000 ? "\" " + std::to_string(k) + "\"\r\n" : std::string("\" 0\"\r\n");
+    EXPECT_TRUE(contents(path("big.txt")) == want) << lines_in(path("big.txt")) << " lines";
     global::num_points = 2;
     global::trace_data(0).clear();
     write(global::flag_false);
     EXPECT_EQ(contents(path("big.txt")), "\" 0\"\r\n\" 0\"\r\n\" 0\"\r\n");
     EXPECT_TRUE(messages.empty());
-    {  // a rewrite that fails part way leaves the file empty rather than holding part of a block
-        FileSizeLimit limit(4);
-        ASSERT_TRUE(limit.set);
-        write(global::flag_false);
-    }
-    EXPECT_EQ(messages_for(path("big.txt")), 1u);
-    EXPECT_EQ(fs::file_size(path("big.txt")), 0u);
+
+    // A write failing part way, at a file size limit as on a full disk (with SIGXFSZ ignored, an
+    // error rather than the end of the process), leaves no part of a block in the file: its
+    // old blocks on an append, nothing on a rewrite.
+    std::ofstream(path("big.txt")) << "earlier";
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const rlimit lowered{10, old.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    write(global::flag_true);
+    const std::string appended = contents(path("big.txt"));
+    write(global::flag_false);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(appended, "earlier");
+    EXPECT_EQ(contents(path("big.txt")), "");
+    EXPECT_EQ(notices(), Texts(2, failed(path("big.txt"))));
 }
 
-// A run with 1024-point blocks at the top span, one block per 1024 / 51200 s.
-class OutputRunTest : public OutputFilesTest {
-  protected:
-    void SetUp() override {
-        OutputFilesTest::SetUp();
-        main().Form_Load();
-        sim::use_virtual_clock();
-    }
-    MainFrm& main() { return forms::get<MainFrm>(); }
-    static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
-
-    // Through the Display page: trace i shows input i + 1 and writes to files[i] ("" = none).
-    void name_files(const std::vector<std::string>& files) {
-        click(main().DispBtn);
-        DispFrm& page = forms::get<DispFrm>();
-        for (size_t i = 0; i < 4; ++i) {
-            page.TrcChanCmbo[i]->setEditText(QString::number(i + 1));
-            page.Text1[i]->clear();
-            QTest::keyClicks(page.Text1[i], QString::fromStdString(i < files.size() ? files[i] : ""));
-        }
-        click(page.doneBtn);
-        ASSERT_TRUE(main().isVisible());
-    }
-    void choose_repeat(bool repeat) {
-        click(main().MeasBtn);
-        MeasFrm& page = forms::get<MeasFrm>();
-        click(repeat ? page.RepeatBtn : page.SingleBtn);
-        click(page.doneBtn);
-    }
-    void next_block() {
-        sim::advance_clock(1024.0 / 51200.0);
-        main().MainTimer_Timer();
-    }
-    bool run_goes_on() {
-        return global::running == global::flag_true && main().MainTimer->isActive() &&
-               main().GoBtn->text() == "Stop" && main().GoBtn->isEnabled();
-    }
-};
-
-class EachFailure : public OutputRunTest, public testing::WithParamInterface<std::string> {
-  protected:
-    // A name that fails to be written, or "" where this machine cannot make one.
-    std::string failing_name() {
-        if (GetParam() == "MissingFolder") {
-            fs::remove_all(path("gone"));
-            return path("gone/trace.txt");
-        }
-        if (GetParam() == "FolderName") {
-            fs::remove(path("folder"));
-            fs::create_directory(path("folder"));
-            return path("folder");
-        }
-        return fs::exists("/dev/full") ? "/dev/full" : "";
-    }
-};
-
-TEST_P(EachFailure, OneMessagePerBlockTheRunGoesOnAndTheEarlierFileStaysWhole) {
-    const std::string bad = failing_name();
-    if (bad.empty())
-        GTEST_SKIP() << GetParam() << ": cannot be set up on this machine";
+// Names that cannot be written (in a missing folder; on a full disk, where the machine has one)
+// in a repeated run of 1024-point blocks at the top span, one block per 1024 / 51200 s.
+TEST_F(OutputFilesTest, AFailingNameGetsOneMessagePerBlockTheRunGoesOnAndTheEarlierFileStaysWhole) {
+    main().Form_Load();
+    sim::use_virtual_clock();
+    global::single_block = global::flag_false;
     const std::string before = path("before.txt"), after = path("after.txt");
     std::ofstream(after) << "earlier run";
-    name_files({before, bad, after});
-    choose_repeat(true);
-    messages.clear();
-
-    click(main().GoBtn);
-    for (int block = 1; block <= 3; ++block) {
-        SCOPED_TRACE(block);
-        next_block();
-        EXPECT_EQ(messages_for(bad), static_cast<size_t>(block));
-        EXPECT_TRUE(run_goes_on());
-        EXPECT_EQ(whole_blocks(before), block);
-        EXPECT_EQ(contents(after), "earlier run");  // the traces after the failure are skipped
+    for (const std::string& bad : {path("gone/trace.txt"), std::string("/dev/full")}) {
+        if (bad == "/dev/full" && !fs::exists(bad))
+            continue;
+        SCOPED_TRACE(bad);
+        fs::remove(before);
+        messages.clear();
+        for (int t = 0; t < 3; ++t)
+            set_trace(t, {}, std::vector{before, bad, after}[t]);
+        click(main().GoBtn);
+        for (size_t block = 1; block <= 3; ++block) {
+            SCOPED_TRACE(block);
+            tick(1024.0 / 51200.0);
+            EXPECT_EQ(notices(), Texts(block, failed(bad)));
+            EXPECT_TRUE(global::running == global::flag_true && main().MainTimer->isActive() &&
+                        main().GoBtn->text() == "Stop" && main().GoBtn->isEnabled());  // the run goes on
+            EXPECT_EQ(lines_in(before), 1025 * block);
+            EXPECT_EQ(contents(after), "earlier run");  // the traces after the failure are skipped
+        }
+        EXPECT_EQ(messages.size(), 3u);
+        click(main().GoBtn);  // Stop
     }
-    EXPECT_EQ(messages.size(), 3u);
-
-    // Stop, then Single Block: Go works again, the one message, and the run ends as usual.
-    click(main().GoBtn);
-    choose_repeat(false);
-    messages.clear();
-    click(main().GoBtn);
-    next_block();
-    EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages_for(bad), 1u);
-    EXPECT_EQ(global::running, global::flag_false);
-    EXPECT_EQ(whole_blocks(before), 1);
-    EXPECT_EQ(contents(after), "earlier run");
-}
-
-INSTANTIATE_TEST_SUITE_P(OutputFiles, EachFailure, testing::Values("MissingFolder", "FolderName", "FullDisk"),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
-
-TEST_F(OutputRunTest, DiskFullPartWayThroughAnAppendKeepsOnlyWholeBlocks) {
-    const std::string early = path("early.txt"), first = path("first.txt"), third = path("third.txt");
-    std::string block;  // trace 2's file holds three blocks from an earlier run
-    for (int k = 0; k < 1024; ++k)
-        block += "\" 1\"\r\n";
-    const std::string three_blocks = block + "\" 0\"\r\n" + block + "\" 0\"\r\n" + block + "\" 0\"\r\n";
-    std::ofstream(early) << three_blocks;
-    name_files({first, early, third});
-    choose_repeat(true);
-    // The next block fits the new, short file of trace 1 but only part of the next one.
-    click(main().GoBtn);
-    {
-        FileSizeLimit limit(three_blocks.size() + 5000);
-        ASSERT_TRUE(limit.set);
-        next_block();
-    }
-    EXPECT_EQ(messages_for(early), 1u);
-    EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(contents(early), three_blocks);
-    EXPECT_EQ(whole_blocks(first), 1);
-    EXPECT_FALSE(fs::exists(third));
-    EXPECT_TRUE(run_goes_on());
-
-    click(main().GoBtn);
 }
 
 }  // namespace

@@ -33,12 +33,9 @@ PixelSet textbook_line(int x0, int y0, int x1, int y1) {
     }
 }
 
-class PictureBoxTest : public PanelTest {};
-
-// Vertical, horizontal and one-column-apart lines take short cuts; lines in every direction
-// and of every length must still give the textbook pixels (a tie goes to the second column:
-// from (0, 0) to (1, 2) the middle row lies in column 1).
-TEST_F(PictureBoxTest, LinesGiveTheTextbookPixels) {
+// Lines with short cuts (vertical, horizontal, one column apart) and all others in every
+// direction (a tie goes to the second column: from (0, 0) to (1, 2) the middle row is in column 1).
+TEST(PictureBoxTest, LinesGiveTheTextbookPixels) {
     PictureBox pic;
     pic.resize(130, 130);
     const QColor red(255, 0, 0);
@@ -67,13 +64,10 @@ TEST_F(PictureBoxTest, LinesGiveTheTextbookPixels) {
     EXPECT_EQ(pixels_of(pic.image(), red.rgb()), want);
 }
 
-// The fast drawing against line_to one sample at a time, on a noisy sine (fixed seed) with
-// values far out of range, gaps (NaN) and infinities at every place within a group of four, x
-// going back, far away or missing, and many samples at one x: plot_trace as a whole (its grid
-// against one line call per grid line), then trace_to with clamp ranges inside and beyond the
-// picture, starts outside or without a position, scales running right to left or downward, and
-// blocks of 1 to 9 samples starting at every place in a group of four.
-TEST_F(PictureBoxTest, FastDrawingGivesThePixelsOfOneLineToPerSample) {
+// A noisy sine (fixed seed) with values far out of range, gaps (NaN) and infinities at every
+// place within a group of four, x going back, far away or missing, many samples at one x; drawn
+// whole, and in blocks of 1 to 9 samples from every place in a group of four.
+TEST(PictureBoxTest, FastDrawingGivesThePixelsOfOneLineToPerSample) {
     const int n = 65536;
     std::vector<float> xs(n);
     std::vector<double> ys(n);
@@ -97,7 +91,7 @@ TEST_F(PictureBoxTest, FastDrawingGivesThePixelsOfOneLineToPerSample) {
     for (int k = 15000; k < 15040; ++k)
         xs[k] = 15000.5f;
 
-    // The scale of plot_trace(0, 1, n, 2), computed as it computes it.
+    // The scale of plot_trace(0, 1, n, 2).
     const double xl = 0 - 0.01 * n, xr = 0 + 1.01 * n, yt = 1 + 0.01 * 2, yb = 1 - 1.01 * 2;
     struct Case {
         double x1, y1, x2, y2;  // scale corners
@@ -109,37 +103,28 @@ TEST_F(PictureBoxTest, FastDrawingGivesThePixelsOfOneLineToPerSample) {
         {xl, yt, xr, yb, -1e6, 1e6, xs[0], 0.0},  // clamp range beyond the picture
         {xl, yt, xr, yb, yb, yt, -1e9, 50.0},     // start far outside
         {xl, yt, xr, yb, yb, yt, nan, 0.0},       // start with no position
+        {0, yt, 9000, yb, yb, yt, xs[0], 0.0},    // samples on column edges at 900 pixels
         {xr, yt, xl, yb, yb, yt, xs[0], 0.0},     // x growing to the left
         {xl, yb, xr, yt, yb, yt, xs[0], 0.0},     // y growing downward
     };
+    PictureBox fast, ref;  // kept across sizes and scales: nothing of one drawing may stay for the next
     for (QSize size : {QSize(900, 150), QSize(37, 211), QSize(200, 100)}) {
         SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
-        PictureBox fast, ref;
         fast.resize(size);
         ref.resize(size);
-        auto draw_ref = [&](const Case& c, int from, int count) {
-            ref.set_current(c.start_x, c.start_y);
-            for (int k = from; k < from + count; ++k)
-                ref.line_to(xs[k], clamp_value(ys[k], c.low, c.high));
-        };
         plot_trace(fast, 0, 1, n, 2, xs.data(), ys.data(), n);
-        ref.set_scale(xl, yt, xr, yb);
-        ref.clear();
-        for (int k = 0; k < 8; ++k)
-            ref.line(xl, yt - k * 2.0 / 8, xr, yt - k * 2.0 / 8, QColor(128, 128, 128));
-        for (int k = 0; k < 10; ++k)
-            ref.line(xl + k * double(n) / 10, yt, xl + k * double(n) / 10, yb, QColor(128, 128, 128));
-        draw_ref({xl, yt, xr, yb, yb, yt, xs[0], clamp_value(ys[0], yb, yt)}, 0, n);
+        plot_by_lines(ref, 0, 1, n, 2, xs.data(), ys.data(), 0, n - 1);
         EXPECT_TRUE(fast.image() == ref.image()) << "plot_trace";
 
         auto same = [&](const Case& c, int from, int count) {
             for (PictureBox* p : {&fast, &ref}) {
                 p->set_scale(c.x1, c.y1, c.x2, c.y2);
                 p->clear();
+                p->set_current(c.start_x, c.start_y);
             }
-            fast.set_current(c.start_x, c.start_y);
             fast.trace_to(&xs[from], &ys[from], count, c.low, c.high);
-            draw_ref(c, from, count);
+            for (int k = from; k < from + count; ++k)
+                ref.line_to(xs[k], clamp_value(ys[k], c.low, c.high));
             return fast.image() == ref.image();
         };
         for (size_t i = 0; i < std::size(cases); ++i)

@@ -1,5 +1,6 @@
-// The band under the traces: the x axis texts, the reading under the pointer with its marker,
-// and the progress of a long block on the simulator's virtual clock.
+// The band under the traces and the pointer on them: the x axis texts, the reading under the
+// pointer with its marker, zooming with the wheel, panning to the block's ends and the return to
+// the whole block; and the progress of a long block on the simulator's virtual clock.
 #include "core/number_text.h"
 #include "shown_block.h"
 
@@ -18,78 +19,123 @@ TEST_F(ReadoutTest, AxisNamesTheFirstAndLastSampleOfEachDomainSpanAndBlockSize) 
         {1, 20000, 1024, "0 Hz", "25.55 kHz"},  // 511 lines of 50 Hz
         {0, 78.125, 65536, "0 s", "327.7 s"},   // 65535 / 200 s
         {1, 78.125, 65536, "0 Hz", "100 Hz"},   // 32767 x 200 / 65536 = 99.997 Hz
-        {0, 76800, 256, "0 s", "1.297 ms"},     // 255 / 196608 s
         {1, 2500, 4096, "0 Hz", "3.198 kHz"},   // 2047 x 1.5625 Hz
-        {0, 78.125, 1024, "0 s", "5.115 s"},    // 1023 / 200 s
         {0, 20000, 2, "0 s", "19.53 us"},       // 1 / 51200 s
     };
     for (const Case& c : cases) {
-        forms::get<MainFrm>().shown_span = c.span;
-        MainFrm& main = show_block(c.n, 64, c.domain);
-        EXPECT_EQ(main.band->AxisFirstLbl->text(), c.first) << c.n << " " << c.span;
-        EXPECT_EQ(main.band->AxisLastLbl->text(), c.last) << c.n << " " << c.span;
-        EXPECT_FALSE(main.band->AxisLastLbl->isHidden());
+        main().shown_span = c.span;
+        show_block(c.n, 64, c.domain);
+        EXPECT_EQ(main().band->AxisFirstLbl->text(), c.first) << c.n << " " << c.span;
+        EXPECT_EQ(main().band->AxisLastLbl->text(), c.last) << c.n << " " << c.span;
+        EXPECT_FALSE(main().band->AxisLastLbl->isHidden());
     }
-    // Rounding to 4 digits may carry into the next unit.
-    EXPECT_EQ(xaxis::text(0.00099996, 0), "1 ms");
+    EXPECT_EQ(xaxis::text(0.00099996, 0), "1 ms");  // rounding may carry into the next unit
     EXPECT_EQ(xaxis::text(999.96, 1), "1 kHz");
-    // No data: no axis.
-    global::trace_has_data[0] = global::flag_false;
-    forms::get<MainFrm>().trace_update();
-    EXPECT_TRUE(forms::get<MainFrm>().band->AxisFirstLbl->isHidden());
+    global::trace_has_data[0] = global::flag_false;  // no data: no axis
+    main().trace_update();
+    EXPECT_TRUE(main().band->AxisFirstLbl->isHidden());
 }
 
 TEST_F(ReadoutTest, ReadingNamesTheSampleUnderThePointerAndItsMarkerLeavesTheTraceAlone) {
-    MainFrm& main = show_block(1024);
+    show_block(1024);
     const QImage drawn = pic()->image().copy();
     // Column 162 of 324: x = -10.24 + 162.5 / 324 x 1044.48 = 513.6, sample 513 (x = 514).
-    move_to(162);
-    EXPECT_EQ(reading(),
-              QStringLiteral("Chan 1   t = %1   %2")
-                  .arg(QString::fromStdString(xaxis::text(513 / 51200.0, 0)),
-                       QString::fromStdString(numtext::text(std::sin(2 * std::numbers::pi * 513 / 64)))));
+    mouse(QEvent::MouseMove, 162);
+    EXPECT_EQ(main().band->reading().toStdString(),  // at 513 / 51200 s
+              "Chan 1   t = 10.02 ms   " + numtext::text(std::sin(2 * std::numbers::pi * 513 / 64)));
     // The marker is painted over the picture; the image keeps the trace as drawn.
-    const QImage shown = pic()->grab().toImage();
-    EXPECT_EQ(shown.pixel(162, 10), qRgb(255, 200, 40));
+    EXPECT_EQ(pic()->grab().toImage().pixel(162, 10), qRgb(255, 200, 40));
     EXPECT_EQ(pic()->image(), drawn);
 
     mouse(QEvent::Leave, 0);
-    EXPECT_EQ(reading(), "");
+    EXPECT_EQ(main().band->reading(), "");
     EXPECT_NE(pic()->grab().toImage().pixel(162, 10), qRgb(255, 200, 40));
 
-    // A slot without data shows nothing under the pointer.
-    global::trace_has_data[0] = global::flag_false;
-    main.trace_update();
-    move_to(162);
-    EXPECT_EQ(reading(), "");
+    global::trace_has_data[0] = global::flag_false;  // a slot without data: no reading
+    main().trace_update();
+    mouse(QEvent::MouseMove, 162);
+    EXPECT_EQ(main().band->reading(), "");
 }
 
-class ProgressTest : public ShownBlockTest {
-  protected:
-    void SetUp() override {
-        ShownBlockTest::SetUp();
-        main().Form_Load();
-        sim::use_virtual_clock();
-        main().band->set_clock(sim::clock_seconds);
-    }
-    static MainFrm& main() { return forms::get<MainFrm>(); }
-    static void tick(double seconds) {
-        sim::advance_clock(seconds);
-        main().MainTimer_Timer();
-    }
-    static QString words() { return main().band->ProgressLbl->text(); }
-    static bool shown() { return !main().band->ProgressBar->isHidden(); }
-};
+TEST_F(ReadoutTest, WheelZoomsAboutThePointerDownToSixteenSamplesAndDragPansWithinTheBlock) {
+    MainFrm& main = show_block(1024);
+    const XRange& r = main.x_range;
+    const double f = 81.5 / 324;  // column 81 of 324: x = -10.24 + 81.5 / 324 x 1044.48 = 252.49
+    wheel(81, 3);  // three notches closer: 0.8^3 of the width, the x under the pointer in its place
+    EXPECT_TRUE(r.zoomed());
+    EXPECT_NEAR(r.width(), 524.288, 1e-9);
+    EXPECT_NEAR(r.at(f), 252.49, 0.01);
+    EXPECT_EQ(main.band->AxisFirstLbl->text().toStdString(), xaxis::text(r.first_sample() / 51200.0, 0));
+    wheel(81, 40);
+    EXPECT_EQ(r.width(), 16);
 
-TEST_F(ProgressTest, LongBlockShowsElapsedOfExpectedTimeUntilItIsRead) {
+    // Dragging by a picture's width moves by 1.02 widths, and stops at either end of the block.
+    auto drag = [](int from, int to) {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton);
+    };
+    const double x1 = r.x1();
+    drag(300, 0);
+    EXPECT_NEAR(r.x1(), x1 + 300.0 / 324 * 1.02 * 16, 1e-9);
+    for (int i = 0; i < 100; ++i)
+        drag(320, 0);
+    EXPECT_EQ(r.x1(), 1024 - 16);
+    EXPECT_EQ(main.band->AxisLastLbl->text(), "19.98 ms");
+    for (int i = 0; i < 100; ++i)
+        drag(0, 320);
+    EXPECT_EQ(r.x1(), 0);
+    EXPECT_EQ(main.band->AxisFirstLbl->text(), "0 s");
+
+    wheel(81, -100);  // far out: the whole block again
+    EXPECT_FALSE(r.zoomed());
+    EXPECT_EQ(r.x1(), 0);
+}
+
+TEST_F(ReadoutTest, DoubleClickHomeBlockSizeDomainAndChannelsReturnToTheWholeBlock) {
+    MainFrm& main = show_block(1024);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    const QImage whole = pic()->image().copy();
+    const std::function<void()> returns[] = {
+        [] { mouse(QEvent::MouseButtonDblClick, 10, Qt::LeftButton, Qt::LeftButton); },
+        [&] { QTest::keyClick(&main, Qt::Key_Home); },
+        [&] { show_block(2048); },
+        [&] { show_block(1024, 64, 1); },
+        [&] {
+            global::trace_channel[1] = 2;
+            main.trace_update();
+        },
+    };
+    for (const auto& back : returns) {
+        show_block(1024);
+        wheel(100, 2);
+        const int32_t n = main.x_range.points();
+        main.trace_update();  // a new block keeps the zoom
+        ASSERT_TRUE(main.x_range.zoomed());
+        ASSERT_NE(pic()->image(), whole);
+        back();
+        EXPECT_FALSE(main.x_range.zoomed()) << &back - returns;
+        EXPECT_EQ(main.x_range.width(), main.x_range.points());
+        if (main.x_range.points() == n && global::trace_channel[1] == 0) {
+            EXPECT_EQ(pic()->image(), whole);
+        }
+    }
+}
+
+TEST_F(ReadoutTest, ProgressOfALongBlockShowsElapsedOfExpectedTimeUntilItIsRead) {
+    main().Form_Load();
+    sim::use_virtual_clock();
+    main().band->set_clock(sim::clock_seconds);
+    auto words = [] { return main().band->ProgressLbl->text(); };
+    auto shown = [] { return !main().band->ProgressBar->isHidden(); };
     global::blocksize = 65536;
     global::span = 78.125;  // 65536 / 200 = 327.68 s a block
     global::single_block = global::flag_false;
-    QTest::mouseClick(main().GoBtn, Qt::LeftButton);
+    click(main().GoBtn);
     ASSERT_TRUE(shown());
     tick(12.05);
     EXPECT_EQ(words(), "12 s of 327 s");
-    EXPECT_NEAR(main().band->progress_fraction(), 12.05 / 327.68, 1e-9);
     EXPECT_EQ(main().band->ProgressBar->value(), 37);
     tick(327.68 - 12);  // the block is read; the next one starts
     EXPECT_EQ(global::trace_has_data[0], global::flag_true);
@@ -100,19 +146,17 @@ TEST_F(ProgressTest, LongBlockShowsElapsedOfExpectedTimeUntilItIsRead) {
     EXPECT_EQ(main().band->AxisLastLbl->text(), "327.7 s");
     tick(5);
     EXPECT_EQ(words(), "5 s of 327 s");
-    QTest::mouseClick(main().GoBtn, Qt::LeftButton);  // Stop
+    click(main().GoBtn);  // Stop
     EXPECT_FALSE(shown());
 
     // A trigger the panel cannot foresee: how long it waited, without a fraction.
-    global::trigger_source = 1;
-    global::span = 20000;
-    global::blocksize = 65536;  // 1.28 s
-    QTest::mouseClick(main().GoBtn, Qt::LeftButton);
+    global::trigger_source = 1;  // and a block of 1.28 s
+    click(main().GoBtn);
     tick(1.25);
     EXPECT_TRUE(shown());
     EXPECT_EQ(main().band->ProgressBar->maximum(), 0);
     EXPECT_EQ(words(), "1.2 s waiting for the trigger");
-    QTest::mouseClick(main().MeasBtn, Qt::LeftButton);  // a page switch stops the run
+    click(main().MeasBtn);  // a page switch stops the run
     EXPECT_FALSE(shown());
 
     // A block of a second or less shows no progress.

@@ -9,13 +9,11 @@
 
 #include "display_test.h"
 
-class ShownBlockTest : public PanelTest {
+class ShownBlockTest : public DisplayTest {
   protected:
     // A sine of this many samples per period.
-    MainFrm& show_block(int32_t n, double period = 64, int16_t domain = 0) {
-        MainFrm& main = forms::get<MainFrm>();
-        main.resize(463, 578);
-        main.Form_Resize();
+    static MainFrm& show_block(int32_t n, double period = 64, int16_t domain = 0) {
+        window();
         global::num_points = n;
         global::domain = domain;
         global::x_values.resize(n + 1);
@@ -28,10 +26,10 @@ class ShownBlockTest : public PanelTest {
         global::trace_range[0] = 1;
         global::trace_has_data[0] = global::flag_true;
         global::trace_data_channel[0] = 1;
-        main.trace_update();
-        return main;
+        main().trace_update();
+        return main();
     }
-    static PictureBox* pic() { return forms::get<MainFrm>().CRTpic[0]; }
+    static PictureBox* pic() { return main().CRTpic[0]; }
     // A mouse event at this column of the picture.
     static void mouse(QEvent::Type type, int column, Qt::MouseButton button = Qt::NoButton,
                       Qt::MouseButtons held = Qt::NoButton) {
@@ -39,12 +37,10 @@ class ShownBlockTest : public PanelTest {
         QMouseEvent e(type, at, pic()->mapToGlobal(at), button, held, Qt::NoModifier);
         QApplication::sendEvent(pic(), &e);
     }
-    static void move_to(int column) { mouse(QEvent::MouseMove, column); }
     static void wheel(int column, int notches) {
         const QPointF at(column, 200);
         QWheelEvent e(at, pic()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(pic(), &e);
     }
-    static QString reading() { return forms::get<MainFrm>().band->reading(); }
 };

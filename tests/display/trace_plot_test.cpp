@@ -1,5 +1,5 @@
-// Drawing a block into a picture (the mapping to pixels, the grid, clamping, what draws nothing)
-// and what trace_update shows of each slot.
+// Drawing a block or a part of it into a picture (the mapping to pixels, the grid, clamping, what
+// draws nothing) and what trace_update shows of each slot.
 #include <limits>
 
 #include "ost7720.h"
@@ -8,7 +8,6 @@
 
 namespace {
 
-const QRgb grey = qRgb(128, 128, 128);
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
@@ -33,25 +32,18 @@ class TracePlotTest : public PanelTest {
 };
 
 TEST_F(TracePlotTest, GridAndSamplesLandOnTheirPixelsAndOutOfRangeOnesOnTheMarginEdges) {
-    plot({}, 0);  // the grid alone: horizontal lines at 1.02 - k / 4, vertical ones at -1 + 10 k
-    const std::set<int> rows = {0, 12, 24, 36, 49, 61, 73, 85},
-                        cols = {0, 19, 39, 58, 78, 98, 117, 137, 156, 176};
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 200; ++x)
-            ASSERT_EQ(pic.image().pixel(x, y), rows.count(y) || cols.count(x) ? grey : pic.background().rgb())
-                << x << "," << y;
+    plot({}, 0);  // the grid alone: 8 rows and 10 columns (where they lie: the picture box test)
+    EXPECT_EQ(pixels_of(pic.image(), grey).size(), 8u * 200 + 10 * 100 - 8 * 10);
 
     // x = 1, 40, 90 in columns 3.9, 80.4, 178.4; 0.3 in row 35.3, 1000 clamped to the top row and
     // -1000 to the bottom edge, which belongs to the last row.
-    std::vector<float> x3 = {1, 40, 90};
-    std::vector<double> y3 = {0.3, 1000, -1000};
-    plot_trace(pic, 0, 1, 100, 2, x3.data(), y3.data(), 3);
+    plot_trace(pic, 0, 1, 100, 2, std::vector<float>{1, 40, 90}, std::vector<double>{0.3, 1000, -1000}, 3);
     EXPECT_TRUE(is_fg(3, 35) && is_fg(80, 0) && is_fg(178, 99) && is_fg(42, 17));  // 35 - 39 * 35 / 77
     EXPECT_FALSE(is_fg(80, 1) || is_fg(42, 16) || is_fg(42, 18) || is_fg(150, 10));
     EXPECT_EQ(clamp_value(0, 2, 1), 1);  // low above high: raised to low, then lowered to high
 
     plot({-0.5}, 1);  // one sample: the grid and its one pixel (row 74.5)
-    EXPECT_EQ(count_pixels(pic.image(), pic.foreground().rgb()), 1);
+    EXPECT_EQ(pixels_of(pic.image(), pic.foreground().rgb()).size(), 1u);
     EXPECT_TRUE(is_fg(3, 74));
     std::vector<double> ys(100, 0.3);
     plot_trace(pic, 0, 1, 100, 2, std::span<const float>(xs), std::span<const double>(ys).first(10), 100);
@@ -66,7 +58,8 @@ TEST_F(TracePlotTest, GridAndSamplesLandOnTheirPixelsAndOutOfRangeOnesOnTheMargi
          {std::tuple(1.0, 100.0, 0.0), {nan, 100.0, 2.0}, {1.0, 0.0, 2.0}, {1.0, inf, 2.0}}) {
         plot(ys, 100);
         plot(ys, 100, y1, w, h);
-        EXPECT_EQ(count_pixels(pic.image(), pic.background().rgb()), 200 * 100) << y1 << " " << w << " " << h;
+        EXPECT_EQ(pixels_of(pic.image(), pic.background().rgb()).size(), 200u * 100)
+            << y1 << " " << w << " " << h;
     }
     plot(ys, 100);
     pic.resize(300, 150);
@@ -75,23 +68,24 @@ TEST_F(TracePlotTest, GridAndSamplesLandOnTheirPixelsAndOutOfRangeOnesOnTheMargi
     EXPECT_TRUE(is_fg(3, 35) && pic.image().pixel(250, 120) == pic.background().rgb());
 }
 
-class TraceUpdateTest : public ShownBlockTest {
-  protected:
-    static MainFrm& main() { return forms::get<MainFrm>(); }
-    static bool drawn(int position) {
-        const QImage& image = main().CRTpic[position]->image();
-        return count_pixels(image, main().CRTpic[position]->background().rgb()) !=
-               image.width() * image.height();
+TEST_F(TracePlotTest, PartOfABlockIsDrawnAsLinesThroughItsSamplesAndOneEachSide) {
+    std::vector<double> ys(100);
+    for (int k = 0; k < 100; ++k)
+        ys[k] = std::sin(k * 0.7) * 1.2;  // some samples beyond the scale
+    struct Case {
+        double x1, w;
+        int first, last;  // by hand: the samples from x1 - w / 100 to x1 + 1.01 w, and one each side
+    } const cases[] = {{30.3, 20.5, 29, 51}, {0, 16, 0, 17}, {84, 16, 82, 99}, {50, 16, 48, 66}};
+    PictureBox ref;
+    ref.resize(200, 100);
+    for (const Case& c : cases) {
+        plot_trace_part(pic, c.x1, 1, c.w, 2, xs, ys, 100);
+        plot_by_lines(ref, c.x1, 1, c.w, 2, xs.data(), ys.data(), c.first, c.last);
+        EXPECT_EQ(pic.image(), ref.image()) << c.x1;
     }
-    static std::string scale(int position) {
-        return text(main().HighTxt[position]) + text(main().LowTxt[position]);
-    }
-    void block() {
-        click(main().GoBtn);  // a single block
-        sim::advance_clock(0.05);
-        main().MainTimer_Timer();
-    }
-};
+}
+
+using TraceUpdateTest = ShownBlockTest;
 
 TEST_F(TraceUpdateTest, FrequencyDataDrawsHalfThePoints) {
     show_block(1024, 64, 1);
@@ -104,18 +98,24 @@ TEST_F(TraceUpdateTest, FrequencyDataDrawsHalfThePoints) {
     const QRgb fg = main().CRTpic[0]->foreground().rgb();
     EXPECT_EQ(std::tuple(image.pixel(3, 102), image.pixel(320, 102), image.pixel(158, 200)),
               std::tuple(fg, fg, grey));
-    auto near_row_301 = [&] { return count_pixels(main().CRTpic[0]->image().copy(0, 300, 324, 3), fg); };
-    EXPECT_EQ(near_row_301(), 0);
+    auto near_row_301 = [&] { return pixels_of(main().CRTpic[0]->image().copy(0, 300, 324, 3), fg).size(); };
+    EXPECT_EQ(near_row_301(), 0u);
     global::num_points = 1023;  // 511.5 rounds to 512 points
     global::trace1_data[511] = -0.5;
     main().trace_update();
-    EXPECT_GT(near_row_301(), 0);
+    EXPECT_GT(near_row_301(), 0u);
 }
 
 // A slot shows only samples and a range read from the channel it shows now: after its channel
 // changes on the Display page, it shows no data until a block brings its own, as a slot without
 // data does; and another slot's drawing never stays under a label.
 TEST_F(TraceUpdateTest, ASlotShowsOnlyTheSamplesAndRangeOfItsOwnChannel) {
+    auto drawn = [](int i) { return !pixels_of(main().CRTpic[i]->image(), grey).empty(); };  // by its grid
+    auto scale = [](int position) { return text(main().HighTxt[position]) + text(main().LowTxt[position]); };
+    auto block = [] {  // a single block
+        click(main().GoBtn);
+        tick(0.05);
+    };
     main().Form_Load();
     sim::use_virtual_clock();
     ASSERT_EQ(ost7720_setRange(global::session, 2, 0.5), 0);

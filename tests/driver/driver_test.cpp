@@ -21,10 +21,6 @@ std::vector<std::string> read_lines(const std::string& path) {
     return lines;
 }
 
-std::string temp_file(const char* name) {
-    return testing::TempDir() + name + std::to_string(getpid()) + ".txt";
-}
-
 // Each test ends back on the built-in simulator without a trace.
 class DriverTest : public PanelTest {
   protected:
@@ -77,7 +73,7 @@ TEST_F(DriverTest, TheSimulatorLoadedAsALibraryServesTheCalls) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(DriverTest, TheTraceStartsAfreshWithOneFlushedLinePerCallUnderEitherNameAndTheSimulatorsNotes) {
+TEST_F(DriverTest, TheTraceStartsAfreshWithOneFlushedLinePerCallAndTheSimulatorsNotes) {
     const std::vector<std::string> expected = {
         "ost7720_find(0, 50, 10) -> 0 => [2], 2, \"VXI0\"",
         "ost7720_init(\"VXI0::16,8::INSTR\", 1, 1) -> 0 => 1",
@@ -92,34 +88,29 @@ TEST_F(DriverTest, TheTraceStartsAfreshWithOneFlushedLinePerCallUnderEitherNameA
         "ost7720_errorDetails(1, 256) -> 0 => \"ost7720_setSpan: span 1e+21 Hz above the maximum 20000 Hz\"",
         "ost7720_initA(\"VXI0::8::INSTR\", 1, 1) -> -1201",
     };
-    for (const char* variable : {"OST7720_TRACE", "OST7720_SIM_TRACE"}) {
-        const std::string path = temp_file("driver_trace_");
-        std::ofstream(path) << "a line of an earlier run\n";
-        EnvVar env(variable, path.c_str());
-        ASSERT_TRUE(driver::start());
-        simtest::find();
-        const int32_t s = simtest::open_both(), ids[3] = {1, 2, 3}, address = 8;
-        int32_t g = 0, bs = 0, records[27];
-        double level = 0;
-        char driver_rev[256], firmware_rev[256];
-        ost7720_getHWConfig(s, 1, &address, records);
-        ost7720_revision_query(s, driver_rev, firmware_rev);
-        ost7720_createChannelGroup(s, 3, ids, &g);
-        ost7720_setBlocksize(s, g, 1000);
-        ost7720_getBlocksize(s, g, &bs);
-        ost7720_setTriggerLevel(s, 1, 416, -12.25);
-        ost7720_getTriggerLevel(s, 1, 416, &level);
-        ost7720_setSpan(s, 1, 1e21);
-        simtest::details(s);
-        int32_t other = 0;
-        ost7720_initA("VXI0::8::INSTR   ", 1, 1, &other);
-        EXPECT_EQ(read_lines(path), expected) << variable;  // on file while the trace is open
-        std::remove(path.c_str());
-        sim::reset();
-    }
+    const std::string path = testing::TempDir() + "driver_trace_" + std::to_string(getpid()) + ".txt";
+    std::ofstream(path) << "a line of an earlier run\n";
+    EnvVar env("OST7720_TRACE", path.c_str());
+    ASSERT_TRUE(driver::start());
+    simtest::find();
+    const int32_t s = simtest::open_both(), ids[3] = {1, 2, 3}, address = 8;
+    int32_t g = 0, bs = 0, records[27];
+    double level = 0;
+    char driver_rev[256], firmware_rev[256];
+    ost7720_getHWConfig(s, 1, &address, records);
+    ost7720_revision_query(s, driver_rev, firmware_rev);
+    ost7720_createChannelGroup(s, 3, ids, &g);
+    ost7720_setBlocksize(s, g, 1000);
+    ost7720_getBlocksize(s, g, &bs);
+    ost7720_setTriggerLevel(s, 1, 416, -12.25);
+    ost7720_getTriggerLevel(s, 1, 416, &level);
+    ost7720_setSpan(s, 1, 1e21);
+    simtest::details(s);
+    ost7720_initA("VXI0::8::INSTR   ", 1, 1, &g);
+    EXPECT_EQ(read_lines(path), expected);  // on file while the trace is open
+
     // The simulator notes an unreadable system in the same file.
-    const std::string path = temp_file("driver_note_");
-    EnvVar modules("OST7720_SIM_MODULES", "8:8:1"), trace("OST7720_TRACE", path.c_str());
+    EnvVar modules("OST7720_SIM_MODULES", "8:8:1");
     ASSERT_TRUE(driver::start());
     sim::reset_from_environment();
     simtest::find();

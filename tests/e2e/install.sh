@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
-# The installed panel: cmake --install into a temporary prefix gives bin/k7720-panel, a desktop
-# entry that desktop-file-validate accepts, and the icon. The installed panel, moved elsewhere
-# and needing nothing from the build folder, starts on the simulator and reads a block. cpack
-# makes a .deb of the same files whose control file lists the Qt 6 run-time packages.
+# cmake --install gives the panel, a valid desktop entry and the icon; the installed panel, moved and
+# needing nothing from the build folder, reads a block. cpack's .deb holds them and needs the Qt 6 run-time.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 build=${K7720_BUILD_DIR:-}
@@ -10,24 +8,19 @@ build=${K7720_BUILD_DIR:-}
 e2e_require desktop-file-validate readelf ldd
 files=(bin/k7720-panel share/applications/k7720-panel.desktop share/icons/hicolor/scalable/apps/k7720-panel.svg)
 
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/k7720-install.XXXXXX")
-cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || e2e_fail "cmake --install: $(cat "$prefix.log")"
-rm -f "$prefix.log"
-e2e_init "$prefix/bin/k7720-panel"
-mv "$prefix" "$E2E_DIR/usr"
+e2e_init "${1:-}"
+cmake --install "$build" --prefix "$E2E_DIR/prefix" >"$E2E_DIR/install.log" 2>&1 || e2e_fail "cmake --install: $(cat "$E2E_DIR/install.log")"
+mv "$E2E_DIR/prefix" "$E2E_DIR/usr"
 PANEL=$E2E_DIR/usr/bin/k7720-panel
 for f in "${files[@]}"; do [ -f "$E2E_DIR/usr/$f" ] || e2e_fail "not installed: $f"; done
 desktop-file-validate "$E2E_DIR/usr/${files[1]}" || e2e_fail "the desktop entry is not valid"
 ! readelf -d "$PANEL" | grep -qF "$build" || e2e_fail "a run path into the build folder: $(readelf -d "$PANEL" | grep -i path)"
 ! ldd "$PANEL" | grep -qF "$build" || e2e_fail "libraries from the build folder: $(ldd "$PANEL")"
 
-e2e_start_panel
-e2e_wait_main
+e2e_start_main
 e2e_go_single
 e2e_reads_reach 1 1 || e2e_fail "the installed panel read no block"
-main_button Exit
-e2e_exit_clean "Exit of the installed panel"
-e2e_note "installed: ${files[*]}; the installed panel read a block"
+e2e_exit_clean
 
 command -v dpkg-shlibdeps >/dev/null || e2e_skip "no dpkg-shlibdeps (Debian package dpkg-dev) for the .deb"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$E2E_DIR/deb" >"$E2E_DIR/cpack.log" 2>&1 ||

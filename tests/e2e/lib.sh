@@ -1,18 +1,16 @@
 # shellcheck shell=bash disable=SC2034  # sets variables for the scripts that source it
-# End-to-end helpers: an X server of the run's own, the panel under it, clicks at places in a window
-# (fractions of its size as awk expressions, plus pixels, as the layout computes them, so they hold on
-# any screen), screenshots and the call trace. Scripts call e2e_init first; all it starts ends on exit.
+# End-to-end helpers: an X server of the run's own, the panel under it, clicks, screenshots, the call trace.
 set -euo pipefail
 
 E2E_SCREEN_W=${E2E_SCREEN_W:-1280}
 E2E_SCREEN_H=${E2E_SCREEN_H:-1024}
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}  # seconds any one wait may take; generous for a loaded machine
 APP_TITLE="Ostrana K7720A Soft Front Panel"
-E2E_DIR="" E2E_KEEP=0 XVFB_PID="" PANEL_PID=""
+E2E_DIR="" XVFB_PID="" PANEL_PID=""
 exec 9>&2  # failures are told even from inside a wait that silences its command
 
 e2e_skip() { echo "SKIP: $*"; exit 77; }
-e2e_fail() { echo "FAIL: $*" >&9; E2E_KEEP=1; exit 1; }
+e2e_fail() { echo "FAIL: $*" >&9; exit 1; }
 e2e_note() { echo "-- $*"; }
 e2e_not() { ! "$@"; }
 e2e_int() { awk "BEGIN { printf \"%d\", $1 }"; }  # EXPR: its value, truncated
@@ -24,25 +22,21 @@ e2e_require() { # TOOL...: skips the run when one is missing; scripts/bootstrap 
 
 # On exit: ends the panel and the X server, then removes the run's files, or keeps them after a failure.
 e2e_cleanup() {
-    local status=$? pid f
+    local status=$? pid
     for pid in "$PANEL_PID" "$XVFB_PID"; do
         if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null || true; fi
     done
     [ -n "$E2E_DIR" ] || return 0
-    if { [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; } && [ "$E2E_KEEP" -eq 0 ]; then rm -rf "$E2E_DIR" && return 0; fi
+    if [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; then rm -rf "$E2E_DIR" && return 0; fi
     echo "The run's files (call trace, panel log, screenshots) are kept in $E2E_DIR" >&2
-    for f in panel.log calls.txt; do
-        if [ -s "$E2E_DIR/$f" ]; then echo "--- $f, last lines:" && tail -n 20 "$E2E_DIR/$f"; fi >&2
-    done
+    tail -n 20 "$E2E_DIR/panel.log" "$E2E_DIR/calls.txt" >&2 2>/dev/null || true
 }
 
-# e2e_init PANEL: checks tools and executable, makes the run's folder, starts an X server on a
-# display number it picks itself, so parallel runs never share one.
+# e2e_init PANEL: the run's folder and an X server on a display it picks itself (parallel runs never share one).
 e2e_init() {
     e2e_require Xvfb xdotool
-    PANEL=${1:-}
-    [ -n "$PANEL" ] && [ -x "$PANEL" ] || e2e_fail "no panel executable given (got '${PANEL}')"
-    PANEL=$(cd "$(dirname "$PANEL")" && pwd)/$(basename "$PANEL")
+    [ -x "${1:-}" ] || e2e_fail "no panel executable given (got '${1:-}')"
+    PANEL=$(realpath "$1")
     E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/k7720-e2e.XXXXXX")
     trap e2e_cleanup EXIT
     trap 'exit 1' INT TERM
@@ -66,8 +60,7 @@ e2e_wait() {
     done
 }
 
-# e2e_start_panel [NAME=VALUE...]: the panel in the run's folder with these variables; trace in $TRACE.
-# The developer's own driver and trace settings are dropped: a script that needs them sets them.
+# e2e_start_panel [NAME=VALUE...]: the panel in the run's folder with these variables only; calls in $TRACE.
 e2e_start_panel() {
     TRACE="$E2E_DIR/calls.txt"
     : >"$TRACE"
@@ -78,19 +71,29 @@ e2e_start_panel() {
 
 e2e_panel_alive() { kill -0 "$PANEL_PID" 2>/dev/null; }
 
-# e2e_wait_exit: waits for the panel to end and sets PANEL_STATUS to its exit status.
+# e2e_wait_exit [STATUS AFTER]: waits for the panel to end; sets PANEL_STATUS, fails unless it is STATUS.
 e2e_wait_exit() {
     e2e_wait "$E2E_TIMEOUT" "the panel to end" e2e_not e2e_panel_alive
     PANEL_STATUS=0 && wait "$PANEL_PID" || PANEL_STATUS=$?
     PANEL_PID=""
+    [ $# -eq 0 ] || [ "$PANEL_STATUS" -eq "$1" ] || e2e_fail "the panel ended with status $PANEL_STATUS after $2"
 }
 
-# e2e_exit_clean HOW: the panel ends with status 0 and the session's close as its last driver call.
+# e2e_exit_clean [HOW]: Exit (or HOW, done already) ends the panel with status 0, the session's close last.
 e2e_exit_clean() {
-    e2e_wait_exit
-    [ "$PANEL_STATUS" -eq 0 ] || e2e_fail "the panel ended with status $PANEL_STATUS after $1"
+    local how=${1:-Exit}
+    [ $# -gt 0 ] || main_button Exit
+    e2e_wait_exit 0 "$how"
     [[ $(tail -n 1 "$TRACE") =~ ^ost7720_close\([0-9]+\)\ -\>\ 0$ ]] ||
-        e2e_fail "the last call after $1 is not the session's close: $(tail -n 1 "$TRACE")"
+        e2e_fail "the last call after $how is not the session's close: $(tail -n 1 "$TRACE")"
+}
+
+# e2e_quiet SECONDS WHAT [N]: for that long the panel lives and makes no driver call (none after call N).
+e2e_quiet() {
+    local lines=${3:-$(e2e_trace_lines)}
+    sleep "$1"
+    e2e_panel_alive || e2e_fail "the panel ended $2"
+    e2e_not e2e_trace_since_has "$lines" . || e2e_fail "driver calls $2: $(e2e_trace_since "$lines")"
 }
 
 # Visible top-level windows with exactly this title, one id a line; their count; whether there are N.
@@ -105,38 +108,33 @@ e2e_wait_window() { e2e_wait "$E2E_TIMEOUT" "the window \"$1\"" e2e_one_window "
 # The main window after start-up: four channel groups in the trace, the splash gone; sets MAIN.
 e2e_wait_main() { e2e_wait "$E2E_TIMEOUT" "the start-up to open the session" e2e_started && e2e_wait_window "$APP_TITLE" && MAIN=$WIN; }
 
+e2e_start_main() { e2e_start_panel "$@" && e2e_wait_main; }  # [NAME=VALUE...]
 e2e_started() {
     e2e_panel_alive || e2e_fail "the panel ended during start-up: $(cat "$E2E_DIR/panel.log")"
     e2e_trace_has '^ost7720_createChannelGroup' 4
 }
 
-# e2e_wait_page TITLE: waits for a page to take the main window's place; sets PAGE.
+# e2e_wait_page TITLE: a page takes the main window's place (sets PAGE); e2e_back_to_main TITLE: gives it back.
 e2e_wait_page() {
     e2e_wait_window "$1" && PAGE=$WIN
     e2e_wait "$E2E_TIMEOUT" "the main window to hand its place to \"$1\"" e2e_windows_are 0 "$APP_TITLE"
 }
 
-# e2e_back_to_main TITLE: waits for the page to give its place back to the main window.
 e2e_back_to_main() {
     e2e_wait "$E2E_TIMEOUT" "the page \"$1\" to close" e2e_windows_are 0 "$1"
     e2e_wait_window "$APP_TITLE" && MAIN=$WIN
 }
 
-# e2e_wait_dialog MAIN: waits for a message box (another window with the panel's title; "" at start-up).
-e2e_wait_dialog() {
-    e2e_wait "$E2E_TIMEOUT" "a message box" e2e_dialog_shown "$1"
-    DIALOG=$(e2e_windows "$APP_TITLE" | grep -vx "${1:-none}" | tail -n 1)
-}
-
-e2e_dialog_shown() { grep -vqx -- "${1:-none}" <<<"$(e2e_windows "$APP_TITLE")"; }
+# e2e_wait_dialog MAIN: a message box, another window with the panel's title ("" at start-up); sets DIALOG.
+e2e_wait_dialog() { e2e_wait "$E2E_TIMEOUT" "a message box" e2e_dialog_shown "$1"; }
+e2e_dialog_shown() { DIALOG=$(e2e_windows "$APP_TITLE" | grep -vx -- "${1:-none}" | tail -n 1); }
 e2e_dialog_up() { grep -qx -- "$DIALOG" <<<"$(e2e_windows "$APP_TITLE")"; }  # DIALOG still on the screen
 e2e_dialog_gone() { e2e_wait "$E2E_TIMEOUT" "the message box to close${1:+ after $1}" e2e_not e2e_dialog_up; }  # [AFTER]
 
 # e2e_geometry WID: sets GX GY GW GH to the window's place and size on the screen.
 e2e_geometry() {
-    local X Y WIDTH HEIGHT WINDOW SCREEN
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    GX=$X GY=$Y GW=$WIDTH GH=$HEIGHT
+    read -r GX GY GW GH < <(xdotool getwindowgeometry --shell "$1" | awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }')
+    [ -n "$GH" ] || e2e_fail "no window $1"
 }
 
 # e2e_at WID FX FY [DX DY]: sets PX PY to fractions FX, FY of the window, moved by DX, DY pixels.
@@ -156,8 +154,7 @@ e2e_key() {
 
 e2e_shot() { import -window "$1" "$2"; }  # WID FILE: the window's pixels as PNG
 
-# e2e_changed SHOT1 SHOT2 [FX FY FW FH]: pixels that differ, in that part of the window (fractions of
-# GW x GH, a pixel of margin round) or in the whole.
+# e2e_changed SHOT1 SHOT2 [FX FY FW FH]: pixels that differ, in the whole or in that part of GW x GH.
 e2e_changed() {
     local crop=""
     [ $# -eq 2 ] || crop=$(awk -v w="$GW" -v h="$GH" -v x="$3" -v y="$4" -v fw="$5" -v fh="$6" 'BEGIN {
@@ -179,24 +176,27 @@ main_button() {
     if [ -n "${k:-}" ]; then e2e_click "$MAIN" 0.9 "0.07 * $k + 0.025"; fi
 }
 
-# OK and Cancel of every page: 1/8 wide, 1/15 high, OK at 1/16 of the width, Cancel 1.5 widths
-# further; their top 1.5 heights and 400 twips above the bottom.
+# OK and Cancel of every page: 1/8 wide from 1/16 and 1/4 of the width, centred 400 twips above 14/15 down.
 page_ok() { e2e_click "$PAGE" 0.125 0.9333 0 -27; }
 page_cancel() { e2e_click "$PAGE" 0.3125 0.9333 0 -27; }
 
-# Repeat chosen on the Measurement page, then OK: its button's text 30 pixels into the frame at
-# 1/10 of the width, 1/6 of the height down.
-e2e_choose_repeat() {
-    main_button Meas && e2e_wait_page "Measurement Control" && e2e_click "$PAGE" 0.1 0.1667 30 8
-    page_ok && e2e_back_to_main "Measurement Control"
+# e2e_on_page BUTTON TITLE COMMAND...: the page opened from the main window, the command done on it, OK.
+e2e_on_page() {
+    main_button "$1" && e2e_wait_page "$2"
+    "${@:3}"
+    page_ok && e2e_back_to_main "$2"
 }
+
+# Repeat on the Measurement page: its button's text 30 pixels into the frame at 1/10 of the width, 1/6 down.
+meas_repeat() { e2e_click "$PAGE" 0.1 0.1667 30 8; }
+# The block size typed on it: Tab stops once in each option group, then in the span and block size boxes.
+meas_blocksize() { e2e_key "$PAGE" Tab Tab Tab Tab ctrl+a && xdotool type -- "$1"; }
 
 # The Display page, ROW TEXT: row i (0..3) at (i + 2) / 7 of the height; channel box at 3/8, file at 5/8.
 disp_channel() { e2e_type "$PAGE" 0.375 "($1 + 2) / 7" 20 11 "$2"; }
 disp_file() { e2e_type "$PAGE" 0.625 "($1 + 2) / 7" 40 10 "$2"; }
 
-# The Input and Source pages' grid, PLACE TEXT: place i (0..15) at (1 + 2 (i mod 8)) / 18 of the
-# height and 2/12 of the width for 0..7, 7/12 for 8..15.
+# The Input and Source pages' grid, PLACE TEXT: place i at (1 + 2 (i mod 8)) / 18 down, 2/12 (7/12 from 8) across.
 grid_field() { e2e_type "$PAGE" "($1 < 8 ? 2 : 7) / 12" "(1 + 2 * ($1 % 8)) / 18" 20 10 "$2"; }
 
 # Call-trace checks, with extended regular expressions.
@@ -215,16 +215,6 @@ e2e_go_single() {
     BEFORE=$(e2e_trace_lines)
     main_button Go
     e2e_wait "$E2E_TIMEOUT" "the single block to end" e2e_trace_since_has "$BEFORE" "$E2E_RESET"
-}
-
-# e2e_display_files ROW FILE...: the Display page, these files named from row ROW on, then OK.
-e2e_display_files() {
-    local row=$1
-    main_button Display
-    e2e_wait_page "Display Controls"
-    for f in "${@:2}"; do disp_file "$row" "$f" && row=$((row + 1)); done
-    page_ok
-    e2e_back_to_main "Display Controls"
 }
 
 # Stops a repeat run with Go (captioned Stop). A click while a block is read ("Reading", disabled)
@@ -246,9 +236,7 @@ e2e_stopped_or_polled() {
         [ "$(e2e_trace_since "$1" | grep -cE '^ost7720_blockAvailable')" -ge 2 ]
 }
 
-# e2e_close WID: what a window manager's close button does: WM_DELETE_WINDOW sent to the window. The
-# event is XClientMessageEvent as longs (x86-64): type 33, serial, send_event, display, window,
-# message type, format 32, data.
+# e2e_close WID: a window manager's close button, WM_DELETE_WINDOW, as XClientMessageEvent's longs (x86-64).
 e2e_close() {
     python3 - "$1" <<'PY' || e2e_fail "could not send the close request to window $1"
 import ctypes as c, sys

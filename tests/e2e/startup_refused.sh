@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
-# Start-ups that end at a message box, whose OK ends the program. A system without modules:
-# discovery, asked once, finds none, the splash shows the message instead of the main window, and
-# OK ends with status 0 without another driver call. Driver libraries that cannot serve, a file
-# that is not a library and a library lacking one of the 80 functions: the box comes alone, before
-# any window and any driver call, and OK ends with status 1. (The texts are checked by tests/driver.)
+# Start-ups that end at a message box, whose OK ends the program. No modules: discovery, asked once, finds
+# none, the splash shows the message, OK ends with status 0. A driver file that is not a library, or lacks
+# one function: the box alone, before any window or driver call, and OK ends with status 1.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -12,8 +10,6 @@ e2e_init "${1:-}"
 for run in "no modules|OST7720_SIM_MODULES=|2|0|ost7720_find(0, 50, 10) -> 0 => [0], 0, \"VXI0\"" \
     "not a library|OST7720_DRIVER=${K7720_NOT_A_LIBRARY:-}|1|1|" "lacking one|OST7720_DRIVER=${K7720_LACKS_ONE:-}|1|1|"; do
     IFS='|' read -r name variable windows status calls <<<"$run"
-    [[ $variable != OST7720_DRIVER=* ]] || [ -f "${variable#*=}" ] ||
-        e2e_fail "no library to refuse in K7720_NOT_A_LIBRARY or K7720_LACKS_ONE (got '${variable#*=}')"
     e2e_start_panel "$variable"
     e2e_wait "$E2E_TIMEOUT" "$name: the message box" e2e_windows_are "$windows" "$APP_TITLE"
     box="" area=""  # the box is the smallest window
@@ -22,12 +18,9 @@ for run in "no modules|OST7720_SIM_MODULES=|2|0|ost7720_find(0, 50, 10) -> 0 => 
         if [ -z "$area" ] || [ $((GW * GH)) -lt "$area" ]; then box=$wid area=$((GW * GH)); fi
     done
     [ "$(cat "$TRACE")" = "$calls" ] || e2e_fail "$name: the calls before OK are not [$calls]: $(cat "$TRACE")"
-    sleep 0.3  # the box is modal and waits
-    e2e_panel_alive || e2e_fail "$name: the panel ended before OK"
+    e2e_quiet 0.3 "$name: before OK"  # the box is modal and waits
     e2e_windows_are "$windows" "$APP_TITLE" || e2e_fail "$name: another window beside the message box"
     e2e_key "$box" Return
-    e2e_wait_exit
-    [ "$PANEL_STATUS" -eq "$status" ] || e2e_fail "$name: the panel ended with status $PANEL_STATUS after OK"
+    e2e_wait_exit "$status" "$name: OK"
     [ "$(cat "$TRACE")" = "$calls" ] || e2e_fail "$name: driver calls after OK: $(cat "$TRACE")"
-    e2e_note "$name: the message box, then status $status and no further driver call"
 done

@@ -1,34 +1,19 @@
-// Fuzz target: the standard number text. The first 8 bytes as a double must give the text laid out
-// from the C library's exactly rounded "%.14e", read back as the value to 15 digits, and round to
-// 16- and 32-bit integers as nearbyint does; all whole 8 bytes, as a batch, must give format_lines
-// the same lines within the buffer it asks for. Reading arbitrary text is to_number_fuzz's part.
-#include <algorithm>
+// Fuzz target: the standard number text. The first 8 bytes as a double give the text laid out from the
+// C library's exactly rounded "%.14e", read back as the value to 15 digits, and round to integers as
+// nearbyint does; all whole 8 bytes, as a batch, give format_lines the same lines within its buffer.
 #include <cfloat>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/number_text.h"
+#include "fuzz.h"
 
 namespace {
 
-[[noreturn]] void fail(const char* what, double x, const std::string& got, const std::string& want) {
-    std::fprintf(stderr, "%s: value %a (%.17g): got \"%s\", want \"%s\"\n", what, x, x, got.c_str(),
-                 want.c_str());
-    std::abort();
-}
-
-std::string g17(double v) {
-    char b[32];
-    return {b, static_cast<size_t>(std::snprintf(b, sizeof b, "%.17g", v))};
-}
+using fuzz::as_text;
 
 std::string reference_str(double x) {
     if (std::isnan(x))
@@ -64,7 +49,7 @@ void check_integer(double x, std::optional<Int> got, const char* name) {
     const double r = std::nearbyint(x);
     const bool fits = r >= std::numeric_limits<Int>::min() && r <= std::numeric_limits<Int>::max();
     if (got.has_value() != fits || (fits && *got != static_cast<Int>(r)))
-        fail(name, x, got ? std::to_string(*got) : "nothing", fits ? g17(r) : "nothing");
+        fuzz::fail(name, as_text(x), got ? std::to_string(*got) : "nothing", fits ? as_text(r) : "nothing");
 }
 
 void check_double(double x) {
@@ -74,7 +59,7 @@ void check_double(double x) {
     char buffer[32];  // just what it may use: the address sanitizer catches a write beyond
     const int n = numtext::format_to(buffer, x);
     if (n < 0 || n > 22 || std::string(buffer, n) != want)
-        fail("format_to", x, std::string(buffer, std::clamp(n, 0, 22)), want);
+        fuzz::fail("format_to", as_text(x), std::string(buffer, std::clamp(n, 0, 22)), want);
     if (!std::isfinite(x))
         return;
     // Near the largest double the 15-digit text lies beyond the range: it reads back as the
@@ -85,21 +70,17 @@ void check_double(double x) {
     const bool beyond = std::isinf(exact);
     const double rounded = beyond ? std::copysign(DBL_MAX, x) : exact;
     if (numtext::val(want) != rounded)
-        fail("val(str(x)) is not x to 15 digits", x, g17(numtext::val(want)), b);
+        fuzz::fail("val(str(x)) is not x to 15 digits", as_text(x), as_text(numtext::val(want)), b);
     const std::optional<double> strict = numtext::to_number(want);
     if (beyond ? strict.has_value() : strict != rounded)
-        fail("to_number(str(x)) is not x to 15 digits", x, strict ? g17(*strict) : "nothing",
-             beyond ? "nothing" : b);
+        fuzz::fail("to_number(str(x)) is not x to 15 digits", as_text(x),
+                   strict ? as_text(*strict) : "nothing", beyond ? "nothing" : b);
 }
 
 // The batch form, framed as the output files frame it or otherwise.
-void check_lines(const uint8_t* data, size_t size) {
-    // Two batches of 64 and part of a third; more only slows the run.
-    std::vector<double> values(std::min<size_t>(size / sizeof(double), 150));
-    if (!values.empty())
-        std::memcpy(values.data(), data, values.size() * sizeof(double));
+void check_lines(const std::vector<double>& values, size_t frame) {
     static const std::string_view frames[][2] = {{"\"", "\"\r\n"}, {"", ""}, {"", ","}, {"<<", ">>\n"}};
-    const std::string_view before = frames[size % 4][0], after = frames[size % 4][1];
+    const auto [before, after] = frames[frame];
     std::vector<char> buffer(values.size() * (before.size() + 22 + after.size()) + 32);
     const size_t n = numtext::format_lines(buffer.data(), values.data(), values.size(), before, after);
     std::string want;
@@ -108,17 +89,19 @@ void check_lines(const uint8_t* data, size_t size) {
     const std::string got(buffer.data(), std::min(n, buffer.size()));
     const size_t at = std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
     if (got != want)
-        fail("format_lines", values.empty() ? 0.0 : values[0], got.substr(at, 40), want.substr(at, 40));
+        fuzz::fail("format_lines", as_text(values.empty() ? 0.0 : values[0]), got.substr(at, 40),
+                   want.substr(at, 40));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size >= sizeof(double)) {
-        double x;
-        std::memcpy(&x, data, sizeof x);
-        check_double(x);
+    // Two batches of 64 and part of a third; more only slows the run.
+    std::vector<double> values(std::min<size_t>(size / sizeof(double), 150));
+    if (!values.empty()) {
+        std::memcpy(values.data(), data, values.size() * sizeof(double));
+        check_double(values[0]);
     }
-    check_lines(data, size);
+    check_lines(values, size % 4);
     return 0;
 }

@@ -1,24 +1,13 @@
 // Fuzz target: the simulator's resource-string parser. Any text: no crash, no read past it, a
 // one-line printable reason and no address on refusal; an accepted text is exactly the canonical
 // list of its 1..50 distinct addresses in 1..255. A canonical list of the input bytes parses back.
-#include <algorithm>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <set>
-#include <string>
-#include <string_view>
 #include <vector>
 
+#include "fuzz.h"
 #include "parse.h"
 
 namespace {
-
-[[noreturn]] void fail(const char* what, std::string_view text, const std::string& detail) {
-    std::fprintf(stderr, "%s: text \"%.*s\": %s\n", what,
-                 static_cast<int>(std::min<size_t>(text.size(), 200)), text.data(), detail.c_str());
-    std::abort();
-}
 
 std::string canonical(const std::vector<int32_t>& addresses) {
     std::string s;
@@ -37,11 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::set<int32_t> distinct(addresses.begin(), addresses.end());
         if (addresses.empty() || addresses.size() > 50 || distinct.size() != addresses.size() ||
             *distinct.begin() < 1 || *distinct.rbegin() > 255 || canonical(addresses) != text)
-            fail("accepted a text that is not a canonical list of 1..50 distinct addresses in 1..255", text,
-                 canonical(addresses));
-    } else if (!addresses.empty() || error.empty() || error.size() > 300 ||
-               std::any_of(error.begin(), error.end(), [](unsigned char c) { return c < 32 || c > 126; })) {
-        fail("refused without a one-line printable reason, or left addresses", text, error);
+            fuzz::fail("accepted a text that is not a canonical list of 1..50 distinct addresses in 1..255",
+                       text, canonical(addresses));
+    } else if (!addresses.empty() || !fuzz::one_printable_line(error)) {
+        fuzz::fail("refused without a one-line printable reason, or left addresses", text, error);
     }
 
     // The bytes as a list of addresses: each byte 1..255 once, up to 50 of them.
@@ -51,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             wanted.push_back(data[i]);
     if (!wanted.empty() &&
         (sim::parse_resource(canonical(wanted), got, error) != sim::ResourceError::none || got != wanted))
-        fail("refused or changed a canonical list", canonical(wanted), error);
+        fuzz::fail("refused or changed a canonical list", canonical(wanted), error);
     return 0;
 }

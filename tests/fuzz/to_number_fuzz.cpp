@@ -1,18 +1,12 @@
-// Fuzz target: to_number (a whole text: a number with only blanks around it, within range) and val
-// (the number at the start, 0 when none, saturating) against a hand-written matcher of the grammar
-// and strtod. A number: an optional sign, digits with an optional "." (a digit in all), and an
-// exponent (E or D, either case, optional sign) that belongs to it only when it has a digit.
-#include <algorithm>
+// Fuzz target: to_number (a whole text: a number with only blanks around, within range) and val (the
+// number at the start, 0 when none, saturating) against strtod and a matcher of the grammar: a sign,
+// digits with an optional "." (a digit in all), and an exponent (E or D, any case, a sign) if it has digits.
 #include <cfloat>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
-#include <string>
-#include <string_view>
 
 #include "core/number_text.h"
+#include "fuzz.h"
 
 namespace {
 
@@ -42,14 +36,6 @@ size_t number_length(std::string_view s, bool& nonzero) {
     return i;
 }
 
-// NaN stands for no number.
-[[noreturn]] void fail(const char* what, std::string_view text, double got, double want) {
-    std::fprintf(stderr, "%s: text \"%.*s\" (%zu bytes): got %a (%.17g), want %a (%.17g)\n", what,
-                 static_cast<int>(std::min<size_t>(text.size(), 120)), text.data(), text.size(), got, got,
-                 want, want);
-    std::abort();
-}
-
 bool same(double a, double b) {
     return a == b && std::signbit(a) == std::signbit(b);
 }
@@ -76,12 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An underflow may come back as 0 or as the nearest subnormal; its sign must stay.
     if (underflow ? std::fabs(got) > DBL_TRUE_MIN || std::signbit(got) != std::signbit(want)
                   : !same(got, want))
-        fail("val", text, got, want);
+        fuzz::fail("val", text, fuzz::as_text(got), fuzz::as_text(want));
 
     // The whole text: such a number with only blanks around it, within the range, read as val reads it.
     const std::optional<double> strict = numtext::to_number(text);
     const bool whole = length > 0 && end == size && !overflow;
     if (strict.has_value() != whole || (strict && !same(*strict, got)))
-        fail("to_number", text, strict.value_or(NAN), whole ? got : NAN);
+        fuzz::fail("to_number", text, strict ? fuzz::as_text(*strict) : "nothing",
+                   whole ? fuzz::as_text(got) : "nothing");
     return 0;
 }

@@ -22,8 +22,10 @@ class SetupTest : public PanelTest {
         forms::get<MainFrm>().Form_Load();
         sim::clear_call_log();
     }
-    // The set-up's calls with the group ids as names.
-    static Texts sent() {
+    // A set-up's last `last` calls (0: all), the group ids as names.
+    static Texts sent(size_t last = 0) {
+        sim::clear_call_log();
+        setup_measurement();
         Texts out;
         for (std::string c : calls({"set", "get", "initMeasure", "arm"})) {
             for (const auto& [id, name] : {std::pair{global::group_inputs, "inputs"},
@@ -33,12 +35,11 @@ class SetupTest : public PanelTest {
                     c.replace(at + 1, std::to_string(id).size(), name);
             out.push_back(c);
         }
-        return out;
+        return last ? Texts(out.end() - static_cast<ptrdiff_t>(std::min(last, out.size())), out.end()) : out;
     }
 };
 
 TEST_F(SetupTest, EachSettingSendsItsCodesInOrder) {
-    setup_measurement();
     EXPECT_EQ(sent(), (Texts{"setBlocksize(inputs, 1024)", "getBlocksize(inputs)", "setSpan(inputs, 20000)",
                              "getSpan(inputs)", "setActive(inputs, 421)", "setActive(tachs, 421)",
                              "setActive(inputs, 420)", "setDataMode(inputs, 340)", "setCalcData(inputs, 724)",
@@ -50,22 +51,15 @@ TEST_F(SetupTest, EachSettingSendsItsCodesInOrder) {
     global::domain = 1;
     global::block_mode = global::flag_false;
     global::trigger_source = 1;
-    sim::clear_call_log();
-    setup_measurement();
-    const Texts all = sent();
-    EXPECT_EQ(Texts(all.end() - 11, all.end()),
+    EXPECT_EQ(sent(11),
               (Texts{"setDataMode(inputs, 341)", "setCalcData(inputs, 725)", "setEnable(inputs, 271, 280)",
                      "setEnable(inputs, 270, 281)", "setAvgMode(inputs, 703)", "setAvgNumber(inputs, 1)",
                      "setAvgUpdate(inputs, 1)", "setWindow(inputs, 711)", "setArmMode(all, 431)",
                      "setAutoTrigger(all, 440)", "initMeasure(all)"}));
     // Across mainframes: the master on the last input, the slave on the first.
     global::multi_mainframe = 1;
-    sim::clear_call_log();
-    setup_measurement();
-    const Texts arming = sent();
-    EXPECT_EQ(Texts(arming.end() - 4, arming.end()),
-              (Texts{"armMeasureMasterSetup(16)", "armMeasure(all, 0)", "armMeasureSlaveFinish(1)",
-                     "armMeasureMasterFinish(16)"}));
+    EXPECT_EQ(sent(4), (Texts{"armMeasureMasterSetup(16)", "armMeasure(all, 0)", "armMeasureSlaveFinish(1)",
+                              "armMeasureMasterFinish(16)"}));
     EXPECT_TRUE(messages.empty());
 }
 

@@ -175,25 +175,22 @@ TEST(SimMeasure, InputAndSourceTriggersFireWhereTheirSignalsSay) {
 TEST(SimMeasure, TheAntiAliasFilterStopsWhatWouldAliasAndPassesTheBand) {
     // At span 625 Hz (1600 samples a second, lines 1.5625 Hz apart) a 1 kHz sine aliases to
     // 600 Hz, line 384; 500 Hz, 0.8 x span, is line 320.
-    const struct {
-        double freq;
-        int32_t filter;
-        size_t line;
-        double amplitude;
-    } cases[] = {{1000, 616, 384, 1.0}, {1000, 615, 384, 0.0}, {500, 615, 320, 1.0}, {500, 616, 320, 1.0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.freq << " Hz, filter " << c.filter);
+    for (const auto& [freq, filter, line, amplitude] : {std::tuple{1000.0, 616, 384, 1.0},
+                                                        {1000.0, 615, 384, 0.0},
+                                                        {500.0, 615, 320, 1.0},
+                                                        {500.0, 616, 320, 1.0}}) {
+        SCOPED_TRACE(testing::Message() << freq << " Hz, filter " << filter);
         Rig r;
-        r.source(1.0, c.freq);
+        r.source(1.0, freq);
         ASSERT_EQ(ost7720_setSpan(r.s, r.inputs, 625.0), 0);
-        ASSERT_EQ(ost7720_setAntiAliasDigital(r.s, r.inputs, c.filter), 0);
+        ASSERT_EQ(ost7720_setAntiAliasDigital(r.s, r.inputs, filter), 0);
         ASSERT_EQ(ost7720_setEnable(r.s, r.inputs, 271, 280), 0);
         r.start(341);
         sim::advance_clock(1024 / 1600.0);
         const std::vector<double> spectrum = r.read(1, 346, 512);
-        EXPECT_NEAR(spectrum[c.line], c.amplitude, 0.01);
-        EXPECT_NEAR(spectrum[c.line + 1], c.amplitude / 2, 0.01);  // Hann: half the line one away
-        EXPECT_LT(*std::max_element(spectrum.begin(), spectrum.end()), c.amplitude + 0.01);
+        EXPECT_NEAR(spectrum[line], amplitude, 0.01);
+        EXPECT_NEAR(spectrum[line + 1], amplitude / 2, 0.01);  // Hann: half the line one away
+        EXPECT_LT(*std::max_element(spectrum.begin(), spectrum.end()), amplitude + 0.01);
     }
 }
 

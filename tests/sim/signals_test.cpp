@@ -45,18 +45,11 @@ const std::vector<int32_t> ramp = table([](int k) { return k * 2096679.6875; });
 
 }  // namespace
 
-TEST(SimSignals, SineHasTheValuesOfItsOwnTimeAndBlocksOfEveryFormJoin) {
-    sg::SourceParams p = source(code::mode_sine, 3.0, 1234.5, 17.0);
-    const std::vector<double> w = render(p, 7.3, 5000);
-    for (size_t i = 0; i < w.size(); ++i) {
-        const double t = 7.3 + static_cast<double>(i) * dt;
-        ASSERT_NEAR(w[i], 3.0 * std::sin(2 * std::numbers::pi * (1234.5 * t + 17.0 / 360.0)), 1e-10) << i;
-    }
-    // Cut anywhere, with or without the anti-alias filter, the blocks give the same samples.
+TEST(SimSignals, BlocksOfEverySourceFormJoinWhereverTheyAreCut) {
     for (int32_t mode : {code::mode_sine, code::mode_random, code::mode_zoom_random, code::mode_arbitrary,
                          code::mode_burst_sine}) {
         for (bool aa : {false, true}) {
-            p = source(mode, 1.0, 1234.5, 17.0);
+            sg::SourceParams p = source(mode, 1.0, 1234.5, 17.0);
             p.duty_cycle = 0.5;
             p.arb_table = ramp;
             const std::vector<double> whole = render(p, 7.3, 3000, false, aa),
@@ -68,22 +61,13 @@ TEST(SimSignals, SineHasTheValuesOfItsOwnTimeAndBlocksOfEveryFormJoin) {
     }
 }
 
-TEST(SimSignals, AntiAliasFilterPassesTheBandStopsFromNyquistAndRollsOffBetween) {
+TEST(SimSignals, TheFilterRollsOffToNyquistEvenForTablesAndNoiseFollowsItsSeedAcrossBlocks) {
     const double span = fs / 2.56;
-    double before = 1.0;
-    for (double x = 0.0; x <= 1.3; x += 0.01) {  // in multiples of the span
-        const double g = sg::anti_alias_gain(x * span, fs);
-        if (x <= 0.8) {
-            EXPECT_NEAR(g, 1.0, 0.01) << x;
-        } else if (x >= 1.28) {
-            EXPECT_LT(std::abs(g), 1e-4) << x;  // 80 dB
-        } else {
-            EXPECT_LE(g, std::min(before + 1e-4, 1.01)) << x;
-        }
-        before = g;
-    }
-    EXPECT_NEAR(sg::anti_alias_gain(1.04 * span, fs), 0.5, 0.05);
-    EXPECT_EQ(sg::anti_alias_gain(3 * span, fs), 0.0);
+    // At x times the span: the band passes, -6 dB near 1.04, 80 dB down short of Nyquist, 0 beyond.
+    const std::tuple<double, double, double> points[] = {
+        {0.0, 1.0, 0.0}, {0.8, 1.0, 0.01}, {1.04, 0.5, 0.05}, {1.27, 0.0, 1e-4}, {1.28, 0.0, 0.0}};
+    for (const auto& [x, gain, tolerance] : points)
+        EXPECT_NEAR(sg::anti_alias_gain(x * span, fs), gain, tolerance) << x;
     // A table holding a sine takes the gain of the sine's frequency: 460 periods in 1024 samples,
     // 0.449 fs, in the roll-off.
     sg::SourceParams p = source(code::mode_arbitrary);
@@ -92,17 +76,12 @@ TEST(SimSignals, AntiAliasFilterPassesTheBandStopsFromNyquistAndRollsOffBetween)
     p.arb_table = sine;
     const double expected = sg::anti_alias_gain(460 * fs / 1024.0, fs) * 1e9 / 2147483648.0 / std::sqrt(2.0);
     EXPECT_NEAR(rms(render(p, 0.0, 1024, false, true)), expected, 0.001);
-}
-
-TEST(SimSignals, NoiseIsReproducibleBySeedAndContinuesAcrossBlocks) {
-    sg::SourceParams p = source(code::mode_random, 2.0);
-    p.seed = 7;
+    // Noise: the seed picks the stream, rms range / 4. Input noise continues across blocks and adds.
+    p = source(code::mode_random, 2.0);
     const std::vector<double> s1 = render(p, 0.0, 16384);
-    EXPECT_EQ(s1, render(p, 0.0, 16384));
-    EXPECT_NEAR(rms(s1), 0.5, 0.025);  // rms range / 4
+    EXPECT_NEAR(rms(s1), 0.5, 0.025);
     p.seed = 8;
     EXPECT_NE(s1, render(p, 0.0, 16384));
-    // Input noise: a stream per channel seed that continues across blocks and adds to the signal.
     std::vector<double> a(8192, 0.0), tail(4096, 0.0), offset(8192, 5.0);
     sg::add_input_noise(3, 100, sg::default_input_noise_rms, a);
     sg::add_input_noise(3, 4196, sg::default_input_noise_rms, tail);

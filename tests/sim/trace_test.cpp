@@ -5,7 +5,7 @@
 using simtest::details;
 using simtest::EnvVar;
 
-TEST(SimTrace, TheLogKeepsCallsAndInjectedFailuresCountDownOrLastAndDoNotAct) {
+TEST(SimTrace, TheLogKeepsCallsAndFailuresInjectedInCodeOrTheEnvironmentCountDownOrLastAndDoNotAct) {
     sim::reset();
     simtest::find();
     int32_t s = simtest::open_both();
@@ -37,19 +37,15 @@ TEST(SimTrace, TheLogKeepsCallsAndInjectedFailuresCountDownOrLastAndDoNotAct) {
     sim::clear_failures();
     EXPECT_EQ(ost7720_getSpan(s, 1, &span), 0);
     EXPECT_EQ(span, 20000);
-}
 
-TEST(SimFailures, EnvironmentListAndItsErrors) {
-    {
-        EnvVar env("OST7720_SIM_FAIL", "ost7720_getSpan:-5:1,ost7720_close:-9");
-        sim::reset_from_environment();
-        int32_t s = simtest::open_both();
-        double span = 0;
-        EXPECT_EQ(ost7720_getSpan(s, 1, &span), -5);
-        EXPECT_EQ(ost7720_getSpan(s, 1, &span), 0);
-        EXPECT_EQ(ost7720_close(s), -9);
-        EXPECT_EQ(ost7720_close(s), -9);
-    }
+    // The same from the environment, and the lists it refuses.
+    EnvVar fail("OST7720_SIM_FAIL", "ost7720_getSpan:-5:1,ost7720_close:-9");
+    sim::reset_from_environment();
+    s = simtest::open_both();
+    EXPECT_EQ(ost7720_getSpan(s, 1, &span), -5);
+    EXPECT_EQ(ost7720_getSpan(s, 1, &span), 0);
+    EXPECT_EQ(ost7720_close(s), -9);
+    EXPECT_EQ(ost7720_close(s), -9);
     for (const char* value : {"ost7720_nothing:-5", "ost7720_close", "ost7720_close:x", "ost7720_close:-5:0",
                               "ost7720_close:-5:1:2", "ost7720_close:-5,", "ost7720_close:99999999999"}) {
         EnvVar env("OST7720_SIM_FAIL", value);
