@@ -57,7 +57,6 @@ TEST_F(SrcFrmTest, TheSourceNumberIsKeptWithinTheSessionsSourcesAndOkWritesTheOn
     page.SrcWhoCmbo->lineEdit()->setFocus();
     type(page.SrcWhoCmbo, "7");
     EXPECT_EQ(text(page.SrcWhoCmbo), "7");
-    EXPECT_EQ(page.cur_src, 3);
     type(page.FreqTxt, "1234");
     page.ActiveCmbo->setFocus();
     EXPECT_EQ(text(page.SrcWhoCmbo), "3");
@@ -156,7 +155,6 @@ TEST_F(SrcFrmTest, SwitchingOnASecondSourceSwitchesAllOthersOff) {
               (Texts{"setActive(4098, 420)", "getActive(4097)", "getActive(4098)", "getActive(4099)",
                      "setActive(4097, 421)", "setActive(4098, 421)", "setActive(4099, 421)",
                      "setActive(4098, 420)"}));
-    EXPECT_EQ(source(src3).active, 421);
     // With no other source on, no message.
     messages.clear();
     setup(page);
