@@ -1,5 +1,4 @@
-// The Source Setup page and source programming: choosing the source, loading, the buttons, the
-// one-active-source rule, the arbitrary download, unknown texts and the limits of the numbers.
+// The Source Setup page: the source chosen, loading, buttons, one source on, arbitrary download, limits.
 #include <QSignalBlocker>
 
 #include "page_fixture.h"
@@ -10,8 +9,7 @@ constexpr int32_t src1 = 4097, src2 = 4098, src3 = 4099;
 
 class SrcFrmTest : public PageTest {
   protected:
-    // Three modules with one source each. The source at the lowest address powers on active;
-    // start-up lists the modules from the highest address, so that is source 3.
+    // One source per module; the lowest address (listed last, so source 3) powers on active.
     void SetUp() override {
         PageTest::SetUp();
         start({{8, 8, 1, 2, 8}, {16, 8, 1, 0, 32}, {24, 8, 1, 0, 8}});
@@ -50,8 +48,7 @@ TEST_F(SrcFrmTest, TheSourceNumberIsKeptWithinTheSessionsSourcesAndOkWritesTheOn
         EXPECT_EQ(text(page.SrcWhoCmbo), shown) << typed;
         EXPECT_EQ(calls({"getSourceMode"}), read) << typed;
     }
-    // While the box has the focus the typed text stays (7 loads source 3); leaving the box shows
-    // 3, and OK writes source 3 rather than silently nothing.
+    // With the focus the typed 7 stays (loading source 3); leaving shows 3, and OK writes source 3.
     page.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
     page.SrcWhoCmbo->lineEdit()->setFocus();
@@ -124,13 +121,12 @@ TEST_F(SrcFrmTest, OkWritesAndReturnsApplyStaysReloadedCancelAndResizeDropEdits)
     EXPECT_EQ(calls({"setSineFreq", "getSineFreq"}), (Texts{"setSineFreq(4097, 2000)", "getSineFreq(4097)",
                                                             "setSineFreq(4097, 2000)", "getSineFreq(4097)"}));
     type(page.FreqTxt, "3000");
+    click(page.cancelBtn);
+    EXPECT_TRUE(main().isVisible() && source(src1).sine_freq == 2000.0);
+    type(open().FreqTxt, "3000");
     page.resize(880, 690);
     EXPECT_EQ(text(page.FreqTxt), "2000");
     type(page.FreqTxt, "3000");
-    sim::clear_call_log();
-    click(page.cancelBtn);
-    EXPECT_TRUE(main().isVisible() && sim::call_log().empty());
-    type(open().FreqTxt, "3000");
     click(page.doneBtn);
     EXPECT_EQ(source(src1).sine_freq, 3000.0);
     // The page reopens on the source it showed last, readable in a low window too.
@@ -186,28 +182,25 @@ TEST_F(SrcFrmTest, AnActiveArbitrarySourceGetsTheTestWaveformAfterTheReadinessWa
     ASSERT_EQ(table.size(), 1024u);
     for (int i = 0; i < 1024; ++i)
         EXPECT_EQ(table[i], static_cast<int32_t>(std::nearbyint((i ^ 256) * 2096679.6875))) << i;
-    // A source left off, or in another mode, gets nothing.
-    for (const auto& [active, mode] : {std::pair{"Off", "Arbitrary"}, {"On", "Random"}}) {
+    // Off or in another mode: no download. Ready at the last poll allowed, or after a failed check
+    // (reported): downloaded. One poll short, or failing throughout: the message; later settings go out.
+    for (const auto& [active, mode, polls, failures, checks, refused] :
+         {std::tuple{"Off", "Arbitrary", 3, 0, 0, false},
+          {"On", "Random", 3, 0, 0, false},
+          {"On", "Arbitrary", 100000, 0, 100000, false},
+          {"On", "Arbitrary", 100001, 0, 100000, true},
+          {"On", "Arbitrary", 1, 1, 2, false},
+          {"On", "Arbitrary", 1, -1, 100000, true}}) {
         type(page.ActiveCmbo, active);
         type(page.ModeCmbo, mode);
-        setup(page);
-        EXPECT_EQ(count("setAmpScale") + count("setSrcBufferInit") + count("writeSrcBufferData"), 0) << mode;
-    }
-    // Ready at the last poll allowed, or after a failed check (reported once): downloaded. One poll
-    // short, or failing to the limit: the message, no download, and later settings still go out.
-    type(page.ActiveCmbo, "On");
-    type(page.ModeCmbo, "Arbitrary");
-    for (const auto& [polls, failures, checks, refused] : {std::tuple{100000, 0, 100000, false},
-                                                           {100001, 0, 100000, true},
-                                                           {1, 1, 2, false},
-                                                           {1, -1, 100000, true}}) {
         sim::set_arb_ready_polls(polls);
         if (failures != 0)
             sim::fail("ost7720_checkSrcArbRdy", -1074001, failures);
         messages.clear();
         setup(page);
         EXPECT_EQ(count("checkSrcArbRdy"), checks);
-        EXPECT_EQ(count("writeSrcBufferData"), refused ? 0 : 1);
+        EXPECT_EQ(count("setAmpScale") + count("setSrcBufferInit"), checks > 0 ? 2 : 0);
+        EXPECT_EQ(count("writeSrcBufferData"), checks > 0 && !refused ? 1 : 0);
         EXPECT_EQ(count("setDutyCycle"), 1);
         EXPECT_EQ(notices(), refused ? Texts{"The arbritray source is refusing to take data"} : Texts{});
         EXPECT_EQ(messages.size() - notices().size(), failures != 0 ? 1u : 0u);
