@@ -49,8 +49,7 @@ TEST_F(DriverErrorTest, ReportShowsNameCodeTextAndDetailsAndYesReturns) {
                                      "ost7720_32.dll: ost7720_close returned -1074000000 "));
 }
 
-// A failing close at Exit or on closing the main window is reported, and either answer ends the
-// program. (No ending it at once, and a clean Exit, are run end to end.)
+// A failing close at Exit or on closing the main window is reported; either answer ends the program.
 TEST_F(DriverErrorTest, AFailingCloseIsReportedAndEitherAnswerEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     MainFrm& main = forms::get<MainFrm>();

@@ -43,8 +43,7 @@ TEST_F(FormTest, TwipsRoundToWholePixelsAndSwitchPageHandsOverPlaceAndLaysTheTar
     a.setWidth(1e300);
     a.setHeight(-1e300);
     a.setLeft(std::numeric_limits<double>::quiet_NaN());
-    EXPECT_GE(a.width(), 1);
-    EXPECT_GE(a.height(), 1);
+    EXPECT_TRUE(a.width() >= 1 && a.height() >= 1);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// The number <-> text conversions: the standard number text against hand-worked examples and an
-// independent reference, round trips, the strict conversion and the rounding to integers.
+// Number <-> text: the standard text against examples and a reference, the strict reading, rounding.
 #include "core/number_text.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +7,6 @@
 #include <cfloat>
 #include <clocale>
 #include <cmath>
-#include <cstring>
 #include <random>
 
 using namespace numtext;
@@ -16,8 +14,7 @@ using namespace std::string_literals;
 
 namespace {
 
-// Reference text: the C library's correctly rounded "%.15G" follows the same rule for the choice
-// of exponent form; only the sign, the zero before the point and the rare values differ.
+// Reference: the C library's correctly rounded "%.15G" differs only in sign, leading zero and NaN/Inf.
 std::string reference_str(double v) {
     if (std::isnan(v) || v == 0)
         return std::isnan(v) ? "NaN" : " 0";
@@ -30,14 +27,12 @@ std::string reference_str(double v) {
     return text;
 }
 
-// format_to gives the reference text within its 32 characters, and the text reads back as the
-// value to 15 digits (saturating near the largest double).
+// format_to writes the reference within 32 characters, which read back to 15 digits (saturating).
 void expect_reference(double v) {
-    char buffer[64];
-    std::memset(buffer, '#', sizeof buffer);
+    std::string buffer(64, '#');
     const std::string want = reference_str(v);
-    ASSERT_EQ(std::string(buffer, static_cast<size_t>(format_to(buffer, v))), want) << std::hexfloat << v;
-    ASSERT_EQ(std::string(buffer + 32, 32), std::string(32, '#')) << "wrote past 32 for " << want;
+    ASSERT_EQ(buffer.substr(0, static_cast<size_t>(format_to(buffer.data(), v))), want) << std::hexfloat << v;
+    ASSERT_EQ(buffer.substr(32), std::string(32, '#')) << "wrote past 32 for " << want;
     if (std::isfinite(v)) {
         const double back = val(want), want_back = std::strtod(want.c_str(), nullptr);
         ASSERT_EQ(back, std::isinf(want_back) ? std::copysign(DBL_MAX, want_back) : want_back) << want;

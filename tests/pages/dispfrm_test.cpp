@@ -42,8 +42,7 @@ TEST_F(DispFrmTest,
     EXPECT_EQ(global::trace_channel, (std::array<int32_t, 5>{0, 3, 0, 0, 0}));
     EXPECT_EQ(shown(open()), (Texts{"OFF", "3", "OFF", "OFF"}));
 
-    // Halves go to the even neighbour, text without a leading number is off, a number past the
-    // inputs is kept, and one no channel id can hold is off rather than another channel.
+    // Halves to even; no leading number, or one no channel id holds, is off; past the inputs is kept.
     const std::pair<const char*, int32_t> cases[] = {{"2.5", 2},   {"3.5", 4}, {"Chan 5", 0},
                                                      {" 7abc", 7}, {"17", 17}, {"-3000000000", 0}};
     for (const auto& [typed, channel] : cases) {

@@ -1,5 +1,4 @@
-// Hostile texts pasted into every box of every page, then OK or Apply: no crash, only values the
-// page allows reach the driver, no channel number wraps round to another, and a run still works.
+// Hostile texts pasted into every box, then OK or Apply: only allowed values out, no wrapped channel.
 #include <QTemporaryDir>
 #include <cfloat>
 #include <filesystem>
@@ -9,14 +8,12 @@
 
 namespace {
 
-// One text of each kind. 2^16 + 2 and 2^32 + 2 wrap round to 2, a channel and a source that
-// exist; 65538 fits a trace channel, past the inputs.
+// 2^16 + 2 and 2^32 + 2 would wrap round to channel or source 2; 65538 fits a trace channel.
 // clang-format off
 const QString hostile[] = {"   ", "-1e308", "nan", "1,5", "65538", "4294967298", QString("1234567890").repeated(10000),
                            QString::fromUtf8("\u03a9\u00b2\u00b5")};
 
-// Every set call carries a value the pages allow (a known code, a number within the limits) to one
-// of these channels (setActive to any: one source on switches the others off).
+// Every set call carries an allowed code or number, to these channels (setActive: to any source).
 void expect_allowed(const std::set<int32_t>& channels = {}) {
     static const std::vector<std::tuple<const char*, size_t, double, double>> rules = {
         {"setActive", 2, 420, 421}, {"setTriggerChannel", 2, 420, 421}, {"setSourceMode", 2, 170, 177},
@@ -80,8 +77,7 @@ TEST_F(HostileInputTest, EveryBoxOfEveryPageSendsOnlyAllowedValuesAndRunsGoOn) {
                 ASSERT_EQ(box->text(), text.left(32767));
                 sim::clear_call_log();
                 click(p.press);
-                // Channel 1 or source 1, or channel 0 that the driver refuses; none of the
-                // numbers names another. A trace channel is off, 1 as before, or the number.
+                // Channel 1, source 1 or the refused 0; a trace channel off, 1 as before, or 65538.
                 expect_allowed({0, 1, global::source_ids[0]});
                 for (int32_t channel : global::trace_channel)
                     EXPECT_TRUE(channel == 0 || channel == 1 || channel == 65538) << channel;

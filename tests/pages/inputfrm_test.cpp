@@ -1,11 +1,9 @@
-// The Input Setup page: what it reads and shows, what OK sends to one channel or to all inputs,
-// how typed texts become codes, and the refusals.
+// The Input Setup page: what it shows, what OK sends to one channel or all inputs, codes, refusals.
 #include "page_fixture.h"
 
 namespace {
 
-// What OK sends for the page as first shown, in the order of its calls: range 2 V, DC, filter
-// on, Pos/Exit, trigger off, VOLT, Level, lower and upper level 5 % and 10 %.
+// OK's values for the page as first shown: 2 V, DC, filter on, Pos/Exit, off, VOLT, Level, 5 %, 10 %.
 const Texts sent_first = {"2", "101", "615", "410", "421", "130", "414", "416, 5", "417, 10"};
 const Texts shown_first = {"ALL", "2", "DC Coupling", "ON", "OFF", "Level", "Pos/Exit", " 10", " 5", "VOLT"};
 
@@ -68,8 +66,7 @@ TEST_F(InputFrmTest, OpeningReadsChannelOneCancelSendsNothingOkSendsToTheGroupAn
 
 TEST_F(InputFrmTest, TypedTextsBecomeCodesAndRangesAreLimited) {
     InputFrm& p = forms::get<InputFrm>();
-    // Exact, case-sensitive texts, except the filter ("ON" in any case) and the trailing blanks
-    // of the input mode; the range is kept within 0 to 20; a mode without a name is not sent.
+    // Exact texts, but the filter's "ON" in any case and the mode's trailing blanks; range 0 to 20.
     // clang-format off
     const std::tuple<QLineEdit*, const char*, size_t, const char*> cases[] = {
         {p.inpmodeCmbo->lineEdit(), " MIC", 5, "414"}, {p.DAACmbo->lineEdit(), "on", 2, "615"},

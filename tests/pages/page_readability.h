@@ -1,5 +1,4 @@
-// Readability of a laid-out page: every visible control lies inside its parent, no two visible
-// siblings overlap, and every caption or text fits its control. Returns one line per fault.
+// Readability of a laid-out page: controls inside their parent, no overlaps, every text fits.
 #pragma once
 
 #include <QtWidgets>

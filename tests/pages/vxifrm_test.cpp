@@ -36,8 +36,7 @@ TEST_F(VxiFrmTest, OneRowPerModuleUnderTheHeadsAndNoCancel) {
     page.cancelBtn->show();
     page.resize(page.width() + 20, page.height());
     EXPECT_TRUE(page.cancelBtn->isHidden());
-    // Rows a twentieth of the height below sixteen modules, count + 10 from then, and they end
-    // above OK where a twentieth would reach it (fifteen modules in 700 px).
+    // Rows 1/20 of the height, 1/(modules + 10) from 16 modules, ending above OK (15 in 700 px).
     for (const auto& [modules, height, row] : {std::tuple{2, 780, 39}, {15, 700, 31}, {16, 780, 30}}) {
         std::vector<sim::ModuleConfig> system;
         for (int32_t m = 1; m <= modules; ++m)

@@ -76,9 +76,7 @@ Texts PanelTest::calls(std::initializer_list<std::string> prefixes) {
 }
 
 int PanelTest::count(const std::string& name) {
-    const auto& log = sim::call_log();
-    return static_cast<int>(std::count_if(log.begin(), log.end(),
-                                          [&](const sim::Call& c) { return c.name == "ost7720_" + name; }));
+    return static_cast<int>(std::ranges::count(sim::call_names(), "ost7720_" + name));
 }
 
 Texts PanelTest::notices() const {

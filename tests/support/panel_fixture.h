@@ -1,6 +1,5 @@
-// Every panel test starts here: the simulator on, the panel state cleared, no window alive, and a
-// dialog responder that records each message and answers from a script; also clicks, typing and
-// the call log read back.
+// Every panel test starts with the simulator on, no window, the panel state cleared, and a dialog
+// responder that records each message and answers from a script; also clicks, typing, the call log.
 #pragma once
 
 #include <gtest/gtest.h>
