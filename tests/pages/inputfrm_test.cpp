@@ -32,7 +32,7 @@ class InputFrmTest : public PageTest {
     }
 };
 
-TEST_F(InputFrmTest, OpeningReadsChannelOneCancelSendsNothingOkSendsToTheGroupAndReopeningShowsIt) {
+TEST_F(InputFrmTest, OpeningReadsChannelOneCancelSendsNothingOkSendsTypedTextsAsCodesToTheGroup) {
     InputFrm& p = open();
     EXPECT_EQ(calls({"get"}),
               (Texts{"getCoupling(1)", "getAntiAliasDigital(1)", "getRange(1)", "getTriggerChannel(1)",
@@ -48,24 +48,6 @@ TEST_F(InputFrmTest, OpeningReadsChannelOneCancelSendsNothingOkSendsToTheGroupAn
     EXPECT_EQ(fields(open()), shown_first);
     EXPECT_EQ(ok(), sent_first);
 
-    // New settings reach every input; a negative slope shows the lower level.
-    open();
-    // clang-format off
-    for (auto [box, typed] : {std::pair{p.CoupCmbo, "AC Coupling"}, {p.DAACmbo, "Off"}, {p.TrigOnCmbo, "ON"},
-             {p.TrigModeCmbo, "Bound"}, {p.TrigDirCmbo, "Neg/Enter"}, {p.inpmodeCmbo, "ICP"}})
-        type(box, typed);
-    // clang-format on
-    type(p.RangeTxt, "0.5");
-    type(p.TrigLvlTxt, "-20");
-    type(p.HystTxt, "15");
-    EXPECT_EQ(ok(), (Texts{"0.5", "100", "616", "411", "420", "131", "415", "416, -20", "417, -5"}));
-    EXPECT_EQ(fields(open()),
-              (Texts{"ALL", ".5", "AC Coupling", "OFF", "ON", "Bound", "Neg/Enter", "-20", " 15", "ICP"}));
-    EXPECT_TRUE(messages.empty());
-}
-
-TEST_F(InputFrmTest, TypedTextsBecomeCodesAndRangesAreLimited) {
-    InputFrm& p = forms::get<InputFrm>();
     // Exact texts, but the filter's "ON" in any case and the mode's trailing blanks; range 0 to 20.
     // clang-format off
     const std::tuple<QLineEdit*, const char*, size_t, const char*> cases[] = {
@@ -85,6 +67,22 @@ TEST_F(InputFrmTest, TypedTextsBecomeCodesAndRangesAreLimited) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].text.find("ost7720_setRange returned -"), std::string::npos);
     EXPECT_EQ(text(open().inpmodeCmbo), "CHARGE");
+    messages.clear();
+
+    // New settings reach every input; a negative slope shows the lower level.
+    open();
+    // clang-format off
+    for (auto [box, typed] : {std::pair{p.CoupCmbo, "AC Coupling"}, {p.DAACmbo, "Off"}, {p.TrigOnCmbo, "ON"},
+             {p.TrigModeCmbo, "Bound"}, {p.TrigDirCmbo, "Neg/Enter"}, {p.inpmodeCmbo, "ICP"}})
+        type(box, typed);
+    // clang-format on
+    type(p.RangeTxt, "0.5");
+    type(p.TrigLvlTxt, "-20");
+    type(p.HystTxt, "15");
+    EXPECT_EQ(ok(), (Texts{"0.5", "100", "616", "411", "420", "131", "415", "416, -20", "417, -5"}));
+    EXPECT_EQ(fields(open()),
+              (Texts{"ALL", ".5", "AC Coupling", "OFF", "ON", "Bound", "Neg/Enter", "-20", " 15", "ICP"}));
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(InputFrmTest, OneChannelAtATimeWhenTheBoxIsClearedAndItsRefusals) {

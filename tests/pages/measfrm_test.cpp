@@ -22,18 +22,16 @@ class MeasFrmTest : public PageTest {
     // The captions of the options checked.
     static Texts checked(const MeasFrm& p) {
         Texts out;
-        for (const QAbstractButton* b : std::initializer_list<const QAbstractButton*>{
-                 p.SingleBtn, p.RepeatBtn, p.BlockBtn, p.ContBtn, p.AutoBtn, p.ManualBtn, p.InputBtn,
-                 p.SourceBtn, p.TimeBtn, p.FreqBtn, p.mmcheck})
+        for (const QAbstractButton* b : p.findChildren<const QAbstractButton*>())
             if (b->isChecked())
                 out.push_back(b->text().toStdString());
         return out;
     }
 };
 
-TEST_F(MeasFrmTest, OpeningShowsTheStoredSettingsCancelKeepsThemAndOkStoresThem) {
+TEST_F(MeasFrmTest, OpeningShowsTheStoredSettingsCancelKeepsThemOkStoresThemOrKeepsThoseRefused) {
     MeasFrm& page = open();
-    EXPECT_EQ(checked(page), (Texts{"Single Block", "Block ", "Auto", "Time"}));
+    EXPECT_EQ(checked(page), (Texts{"Time", "Auto", "Block ", "Single Block"}));
     EXPECT_EQ(text(page.BlocksizeTxt) + text(page.SpanTxt), " 1024 20000");
     EXPECT_EQ(page_check::layout_faults(&page), Texts{});
     click_all({page.RepeatBtn, page.ContBtn, page.SourceBtn, page.FreqBtn, page.mmcheck});
@@ -46,7 +44,7 @@ TEST_F(MeasFrmTest, OpeningShowsTheStoredSettingsCancelKeepsThemAndOkStoresThem)
     type(page.SpanTxt, "12800.5");
     click(page.doneBtn);
     EXPECT_EQ(stored(), (std::vector<double>{flag_false, flag_false, 1, 1, 0, 2048, 12800.5}));
-    EXPECT_EQ(checked(open()), (Texts{"Repeat", "Continous", "Manual", "Frequency"}));
+    EXPECT_EQ(checked(open()), (Texts{"Frequency", "Manual", "Continous", "Repeat"}));
     EXPECT_EQ(text(page.SpanTxt), " 12800.5");
     click_all({page.InputBtn, page.doneBtn});
     EXPECT_EQ(global::trigger_source, 2);
@@ -61,12 +59,9 @@ TEST_F(MeasFrmTest, OpeningShowsTheStoredSettingsCancelKeepsThemAndOkStoresThem)
                                "\r\nRepeat has been turned off"});
     EXPECT_EQ(stored(), (std::vector<double>{flag_true, flag_false, 3, 1, 1, 2048, 12800.5}));
     EXPECT_EQ(checked(open()),
-              (Texts{"Single Block", "Continous", "Source", "Frequency", "Multi Mainframe"}));
+              (Texts{"Multi Mainframe", "Frequency", "Source", "Continous", "Single Block"}));
     click(page.doneBtn);
-    EXPECT_EQ(messages.size(), 1u);
-}
 
-TEST_F(MeasFrmTest, RefusedBlockSizesAndSpansKeepTheStoredValues) {
     // The box typed in, what was typed, and what is stored (1024 and 20000 were there before).
     // clang-format off
     for (const auto& [span, typed, stored] : {std::tuple{false, "0.4", 1024.0}, {false, "abc", 1024.0},
@@ -75,12 +70,12 @@ TEST_F(MeasFrmTest, RefusedBlockSizesAndSpansKeepTheStoredValues) {
         // clang-format on
         global::blocksize = 1024;
         global::span = 20000.0;
-        MeasFrm& page = open();
+        open();
         type(span ? page.SpanTxt : page.BlocksizeTxt, typed);
         click(page.doneBtn);
         EXPECT_EQ(span ? global::span : global::blocksize, stored) << '"' << typed << '"';
     }
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 }  // namespace

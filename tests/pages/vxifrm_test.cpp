@@ -16,7 +16,7 @@ class VxiFrmTest : public PageTest {
     }
 };
 
-TEST_F(VxiFrmTest, OneRowPerModuleUnderTheHeadsAndNoCancel) {
+TEST_F(VxiFrmTest, OneRowPerModuleUnderTheHeadsNoCancelAndOkShowsWaitWhileTheSessionReopens) {
     VxiFrm& page = open({{8, 8, 1, 2, 8}, {16, 4, 2, 0, 32}}, true);
     auto row = [&page](size_t i) {
         return Texts{text(page.LALbl[i]),   page.UseCkbx[i]->text().toStdString(),
@@ -47,6 +47,22 @@ TEST_F(VxiFrmTest, OneRowPerModuleUnderTheHeadsAndNoCancel) {
         EXPECT_LT(many.LALbl[modules]->geometry().bottom(), many.doneBtn->y()) << modules;
         EXPECT_EQ(page_check::layout_faults(&many), Texts{});
     }
+
+    VxiFrm& one = open({{8, 8, 1, 2, 8}});
+    // A failing init raises its report in the middle of the re-open: look at the button then.
+    sim::fail("ost7720_init", -1074003951, 1);
+    std::string caption;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    dialogs::set_responder([&](dialogs::Kind, const std::string&) {
+        caption = one.doneBtn->text().toStdString();
+        cursor = one.doneBtn->cursor().shape();
+        return dialogs::Answer::yes;
+    });
+    click(one.doneBtn);
+    EXPECT_EQ(caption, "WAIT");
+    EXPECT_EQ(cursor, Qt::WaitCursor);
+    EXPECT_EQ(one.doneBtn->text().toStdString(), "OK");
+    EXPECT_FALSE(one.doneBtn->testAttribute(Qt::WA_SetCursor));
 }
 
 TEST_F(VxiFrmTest, UncheckedModuleLeavesTheSessionAfterOkAndNoModuleOpensNoSession) {
@@ -83,24 +99,6 @@ TEST_F(VxiFrmTest, UncheckedModuleLeavesTheSessionAfterOkAndNoModuleOpensNoSessi
     main().GoBtn_Click();
     main().stop_measurement();
     EXPECT_TRUE(main().isVisible());
-}
-
-TEST_F(VxiFrmTest, OkShowsWaitWithTheBusyCursorWhileTheSessionReopens) {
-    VxiFrm& page = open({{8, 8, 1, 2, 8}});
-    // A failing init raises its report in the middle of the re-open: look at the button then.
-    sim::fail("ost7720_init", -1074003951, 1);
-    std::string caption;
-    Qt::CursorShape cursor = Qt::ArrowCursor;
-    dialogs::set_responder([&](dialogs::Kind, const std::string&) {
-        caption = page.doneBtn->text().toStdString();
-        cursor = page.doneBtn->cursor().shape();
-        return dialogs::Answer::yes;
-    });
-    click(page.doneBtn);
-    EXPECT_EQ(caption, "WAIT");
-    EXPECT_EQ(cursor, Qt::WaitCursor);
-    EXPECT_EQ(page.doneBtn->text().toStdString(), "OK");
-    EXPECT_FALSE(page.doneBtn->testAttribute(Qt::WA_SetCursor));
 }
 
 }  // namespace
