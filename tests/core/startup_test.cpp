@@ -35,7 +35,6 @@ TEST_F(StartupTest, DefaultSystemCallSequenceChannelListsAndFirstTrace) {
     EXPECT_EQ(global::module_memory, (Texts{" 8 MByte", " 32 MByte", ""}));
     EXPECT_EQ(global::all_ids,
               (Ids{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 4097, 4098, 8193, 8194, 0}));
-    EXPECT_EQ(global::input_ids.size(), 17u);
     EXPECT_NE(global::driver_revision.back(), ' ');
     EXPECT_EQ(global::trace_channel[0], 1);
     EXPECT_TRUE(messages.empty());

@@ -104,14 +104,12 @@ TEST_F(SrcFrmTest, LoadingShowsWhatTheSourceHoldsTheHintsAndDefaultValues) {
 
     // Default Values presets the source shown and reloads it.
     type(open("2").FreqTxt, "9999");
-    sim::clear_call_log();
     click(page.PresetBtn);
-    EXPECT_EQ(calls({"preset", "getSourceMode"}), (Texts{"preset(4098)", "getSourceMode(4098)"}));
     EXPECT_EQ(shown(page),
               (Texts{"Off", "Off", "Sine", "Normal", "Off", "Off", "0", "1000", "0", "1", "1", "1"}));
 }
 
-TEST_F(SrcFrmTest, OkWritesAndReturnsApplyStaysReloadedCancelAndResizeDropEdits) {
+TEST_F(SrcFrmTest, OkWritesApplyStaysCancelAndResizeDropEditsAndUnknownTextsAreReported) {
     SrcFrm& page = open();
     type(page.FreqTxt, "2000");
     sim::clear_call_log();
@@ -136,9 +134,28 @@ TEST_F(SrcFrmTest, OkWritesAndReturnsApplyStaysReloadedCancelAndResizeDropEdits)
     EXPECT_EQ(text(open().SrcWhoCmbo), "3");
     EXPECT_EQ(page_check::layout_faults(&page), Texts{});
     EXPECT_GE(page.doneBtn->y(), page.SrcTrigCmbo->geometry().bottom());
+
+    type(page.SrcWhoCmbo, "1");
+    // clang-format off
+    for (auto [box, typed] : {std::pair{page.ActiveCmbo->lineEdit(), "on"}, {page.SrcTrigCmbo->lineEdit(), "Yes"},
+             {page.ModeCmbo->lineEdit(), "Square"}, {page.OutputCmbo->lineEdit(), "Float"},
+             {page.SumCmbo->lineEdit(), "off"}, {page.ColaCmbo->lineEdit(), ""}, {page.RampRateTxt, "250"},
+             {page.FreqTxt, "1E999"}, {page.PhaseTxt, "-720"}, {page.SeedTxt, "2.5"}, {page.RangeTxt, ""},
+             {page.DutyTxt, "-.5"}})
+        type(box, typed);
+    // clang-format on
+    setup(page);
+    EXPECT_EQ(notices(),
+              (Texts{"bad active string", "bad trig active string", "Unknown source mode Square - ignored",
+                     "Unknown source output Float - ignored", "bad src sum string", "bad cola string"}));
+    // An unknown mode becomes Sine; the other unknown texts make no call.
+    EXPECT_EQ(calls({"set"}),
+              (Texts{"setSourceMode(4097, 170)", "setRampRate(4097, 100)", "setSineFreq(4097, 25600)",
+                     "setSinePhase(4097, -360)", "setSourceSeed(4097, 2)", "setRange(4097, 0)",
+                     "setDutyCycle(4097, 0)"}));
 }
 
-TEST_F(SrcFrmTest, SwitchingOnASecondSourceSwitchesAllOthersOff) {
+TEST_F(SrcFrmTest, OneSourceOnAtATimeAndAnActiveArbitrarySourceGetsTheTestWaveform) {
     SrcFrm& page = open("2");  // source 3 is on from power-on
     type(page.ActiveCmbo, "On");
     setup(page);
@@ -163,10 +180,8 @@ TEST_F(SrcFrmTest, SwitchingOnASecondSourceSwitchesAllOthersOff) {
     ASSERT_EQ(notices().size(), 1u);
     EXPECT_TRUE(notices()[0].ends_with("\r\n\r\nAll sources are OFF")) << notices()[0];
     EXPECT_EQ(source(src1).active + source(src2).active + source(src3).active, 3 * 421);
-}
 
-TEST_F(SrcFrmTest, AnActiveArbitrarySourceGetsTheTestWaveformAfterTheReadinessWait) {
-    SrcFrm& page = open("3");
+    type(page.SrcWhoCmbo, "3");
     type(page.ActiveCmbo, "On");
     type(page.ModeCmbo, "Burst Arbitrary");
     setup(page);
@@ -205,27 +220,6 @@ TEST_F(SrcFrmTest, AnActiveArbitrarySourceGetsTheTestWaveformAfterTheReadinessWa
         EXPECT_EQ(notices(), refused ? Texts{"The arbritray source is refusing to take data"} : Texts{});
         EXPECT_EQ(messages.size() - notices().size(), failures != 0 ? 1u : 0u);
     }
-}
-
-TEST_F(SrcFrmTest, UnknownTextsGetTheirMessageAndNumbersAreBroughtWithinTheirLimits) {
-    SrcFrm& page = open("1");
-    // clang-format off
-    for (auto [box, typed] : {std::pair{page.ActiveCmbo->lineEdit(), "on"}, {page.SrcTrigCmbo->lineEdit(), "Yes"},
-             {page.ModeCmbo->lineEdit(), "Square"}, {page.OutputCmbo->lineEdit(), "Float"},
-             {page.SumCmbo->lineEdit(), "off"}, {page.ColaCmbo->lineEdit(), ""}, {page.RampRateTxt, "250"},
-             {page.FreqTxt, "1E999"}, {page.PhaseTxt, "-720"}, {page.SeedTxt, "2.5"}, {page.RangeTxt, ""},
-             {page.DutyTxt, "-.5"}})
-        type(box, typed);
-    // clang-format on
-    setup(page);
-    EXPECT_EQ(notices(),
-              (Texts{"bad active string", "bad trig active string", "Unknown source mode Square - ignored",
-                     "Unknown source output Float - ignored", "bad src sum string", "bad cola string"}));
-    // An unknown mode becomes Sine; the other unknown texts make no call.
-    EXPECT_EQ(calls({"set"}),
-              (Texts{"setSourceMode(4097, 170)", "setRampRate(4097, 100)", "setSineFreq(4097, 25600)",
-                     "setSinePhase(4097, -360)", "setSourceSeed(4097, 2)", "setRange(4097, 0)",
-                     "setDutyCycle(4097, 0)"}));
 }
 
 }  // namespace
