@@ -69,14 +69,26 @@ class KeysTest : public PageTest {
     // clang-format on
 };
 
-TEST_F(KeysTest, TabVisitsEachControlOnceColumnByColumnThenOkAndCancel) {
+TEST_F(KeysTest, AltAndTheUnderlinedLetterOpenEachPageWhereTabVisitsEachControlOnceByColumnsThenOk) {
     // Repeat, Continuous, Manual and Frequency: none is the first button of its group.
     global::single_block = global::flag_false;
     global::block_mode = global::flag_false;
     global::trigger_source = 1;
     global::domain = 1;
+    main().show();
     for (const Page& p : pages) {
-        Form& f = open(p);
+        SCOPED_TRACE(p.caption);
+        QPushButton* button = main().*p.button;
+        EXPECT_EQ(button->text(), p.caption);
+        QPushButton plain(button->text(), &main());  // the same button without the underline
+        plain.setGeometry(button->geometry());
+        EXPECT_NE(plain.grab().toImage(), button->grab().toImage());
+        main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+        QTest::keyPress(&main(), static_cast<Qt::Key>(p.caption[0]), Qt::AltModifier);
+        // The main window hands over its place before the page is the active window.
+        Form& f = p.form();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &f; }));
         std::vector<QWidget*> visited{f.focusWidget()};
         for (int i = 0; i < 40; ++i) {
             QTest::keyPress(f.focusWidget(), Qt::Key_Tab);
@@ -84,15 +96,14 @@ TEST_F(KeysTest, TabVisitsEachControlOnceColumnByColumnThenOkAndCancel) {
                 break;
             visited.push_back(f.focusWidget());
         }
-        EXPECT_EQ(std::set<QWidget*>(visited.begin(), visited.end()), expected_stops(f)) << p.caption;
-        EXPECT_EQ(std::set<QWidget*>(visited.begin(), visited.end()).size(), visited.size()) << p.caption;
+        EXPECT_EQ(std::set<QWidget*>(visited.begin(), visited.end()), expected_stops(f));
+        EXPECT_EQ(std::set<QWidget*>(visited.begin(), visited.end()).size(), visited.size());
         // OK and Cancel last; the rest in columns, each from the top down.
         const size_t buttons = p.caption == std::string("VXI") ? 1 : 2;
-        ASSERT_GT(visited.size(), buttons) << p.caption;
-        EXPECT_EQ(visited[visited.size() - buttons]->property("text").toString(), "OK") << p.caption;
-        EXPECT_TRUE(std::is_sorted(visited.begin(), visited.end() - buttons, [&f](QWidget* a, QWidget* b) {
-            return place(a, &f) < place(b, &f);
-        })) << p.caption;
+        ASSERT_GT(visited.size(), buttons);
+        EXPECT_EQ(visited[visited.size() - buttons]->property("text").toString(), "OK");
+        EXPECT_TRUE(std::is_sorted(visited.begin(), visited.end() - buttons,
+                                   [&f](QWidget* a, QWidget* b) { return place(a, &f) < place(b, &f); }));
         QTest::keyPress(f.focusWidget(), Qt::Key_Escape);
     }
 }
@@ -117,23 +128,6 @@ TEST_F(KeysTest, EnterIsOkWhileEscAndClosingTheWindowAreCancel) {
     disp.cancelBtn->setFocus();
     QTest::keyPress(disp.cancelBtn, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_FALSE(pages[1].stored());
-}
-
-TEST_F(KeysTest, PageButtonsOpenWithAltAndTheirUnderlinedFirstLetterAndKeepTheirCaptions) {
-    main().show();
-    for (const Page& p : pages) {
-        QPushButton* button = main().*p.button;
-        EXPECT_EQ(button->text(), p.caption);
-        QPushButton plain(button->text(), &main());  // the same button without the underline
-        plain.setGeometry(button->geometry());
-        EXPECT_NE(plain.grab().toImage(), button->grab().toImage()) << p.caption;
-        main().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
-        QTest::keyPress(&main(), static_cast<Qt::Key>(p.caption[0]), Qt::AltModifier);
-        // The main window hands over its place before the page is the active window.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &p.form(); })) << p.caption;
-        QTest::keyPress(&p.form(), Qt::Key_Escape);
-    }
 }
 
 }  // namespace

@@ -15,10 +15,9 @@ inline std::pair<QString, int> shown_text(const QWidget* w) {
     if (auto* b = qobject_cast<const QAbstractButton*>(w))
         return {b->text(), qobject_cast<const QPushButton*>(w) ? fm.horizontalAdvance(b->text()) + 4
                                                                : b->sizeHint().width()};
-    if (auto* e = qobject_cast<const QLineEdit*>(w)) {
-        const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
-        return {e->text(), fm.horizontalAdvance(e->text()) + 2 * 2 + 2 * frame};
-    }
+    if (auto* e = qobject_cast<const QLineEdit*>(w))  // text margins of 2 and the frame on both sides
+        return {e->text(), fm.horizontalAdvance(e->text()) +
+                               2 * (2 + e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e))};
     if (auto* g = qobject_cast<const QGroupBox*>(w))
         return {g->title(), fm.horizontalAdvance(g->title())};
     return {};

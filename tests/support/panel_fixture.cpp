@@ -11,11 +11,9 @@ void PanelTest::SetUp() {
     use_system(sim::default_system());
     dialogs::set_responder([this](dialogs::Kind kind, const std::string& text) {
         messages.push_back({kind, text});
-        if (kind == dialogs::Kind::notice)
-            return dialogs::Answer::ok;
-        if (answers_.empty())
-            return dialogs::Answer::yes;
-        dialogs::Answer a = answers_.front();
+        if (kind == dialogs::Kind::notice || answers_.empty())
+            return kind == dialogs::Kind::notice ? dialogs::Answer::ok : dialogs::Answer::yes;
+        const dialogs::Answer a = answers_.front();
         answers_.pop_front();
         return a;
     });
@@ -46,10 +44,6 @@ void PanelTest::type(QLineEdit* box, const char* text) {
     if (*text == '\0')
         QTest::keyClick(box, Qt::Key_Delete);
     QTest::keyClicks(box, QString::fromUtf8(text));
-}
-
-void PanelTest::click(QAbstractButton* b) {
-    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 Texts PanelTest::items(const QComboBox* box) {

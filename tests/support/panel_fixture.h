@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <deque>
 #include <initializer_list>
 #include <string>
@@ -37,7 +38,7 @@ class PanelTest : public testing::Test {
     // Types over the whole text, one key at a time; an empty text deletes it.
     static void type(QLineEdit* box, const char* text);
     static void type(QComboBox* box, const char* text) { type(box->lineEdit(), text); }
-    static void click(QAbstractButton* b);
+    static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
     static void click_all(std::initializer_list<QAbstractButton*> buttons) {
         for (QAbstractButton* b : buttons)
             click(b);
