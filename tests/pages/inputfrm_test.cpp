@@ -32,7 +32,7 @@ class InputFrmTest : public PageTest {
     }
 };
 
-TEST_F(InputFrmTest, OpeningReadsChannelOneCancelSendsNothingOkSendsTypedTextsAsCodesToTheGroup) {
+TEST_F(InputFrmTest, ReadsChannelOneSendsTypedTextsAsCodesToTheGroupOrOneChannelAndRefusesOthers) {
     InputFrm& p = open();
     EXPECT_EQ(calls({"get"}),
               (Texts{"getCoupling(1)", "getAntiAliasDigital(1)", "getRange(1)", "getTriggerChannel(1)",
@@ -80,14 +80,13 @@ TEST_F(InputFrmTest, OpeningReadsChannelOneCancelSendsNothingOkSendsTypedTextsAs
     type(p.TrigLvlTxt, "-20");
     type(p.HystTxt, "15");
     EXPECT_EQ(ok(), (Texts{"0.5", "100", "616", "411", "420", "131", "415", "416, -20", "417, -5"}));
-    EXPECT_EQ(fields(open()),
-              (Texts{"ALL", ".5", "AC Coupling", "OFF", "ON", "Bound", "Neg/Enter", "-20", " 15", "ICP"}));
+    const Texts shown_set = {"ALL",   ".5",        "AC Coupling", "OFF", "ON",
+                             "Bound", "Neg/Enter", "-20",         " 15", "ICP"};
+    EXPECT_EQ(fields(open()), shown_set);
     EXPECT_TRUE(messages.empty());
-}
 
-TEST_F(InputFrmTest, OneChannelAtATimeWhenTheBoxIsClearedAndItsRefusals) {
-    InputFrm& p = open();
-    click(p.AllSameChk);
+    // One channel at a time once the box is cleared.
+    click(open().AllSameChk);
     EXPECT_EQ(global::all_channels_match, global::flag_false);
     EXPECT_EQ(text(p.ChnNumCmbo), "1");
     // Another number reads nothing: OK writes the page's values to that channel; reopening reads it.
@@ -111,7 +110,7 @@ TEST_F(InputFrmTest, OneChannelAtATimeWhenTheBoxIsClearedAndItsRefusals) {
                                "Choose a channel number from 1 to 16."});
     EXPECT_TRUE(p.isVisible());
     click(p.AllSameChk);  // checked again: all inputs, read from channel 1
-    EXPECT_EQ(fields(p), shown_first);
+    EXPECT_EQ(fields(p), shown_set);
     // Readable, and in a narrow window the fields start after their labels.
     p.resize(533, 400);
     EXPECT_EQ(page_check::layout_faults(&p), Texts{});

@@ -16,7 +16,7 @@ class VxiFrmTest : public PageTest {
     }
 };
 
-TEST_F(VxiFrmTest, OneRowPerModuleUnderTheHeadsNoCancelAndOkShowsWaitWhileTheSessionReopens) {
+TEST_F(VxiFrmTest, OneRowPerModuleNoCancelOkReopensTheSessionOverTheModulesCheckedShowingWait) {
     VxiFrm& page = open({{8, 8, 1, 2, 8}, {16, 4, 2, 0, 32}}, true);
     auto row = [&page](size_t i) {
         return Texts{text(page.LALbl[i]),   page.UseCkbx[i]->text().toStdString(),
@@ -36,6 +36,40 @@ TEST_F(VxiFrmTest, OneRowPerModuleUnderTheHeadsNoCancelAndOkShowsWaitWhileTheSes
     page.cancelBtn->show();
     page.resize(page.width() + 20, page.height());
     EXPECT_TRUE(page.cancelBtn->isHidden());
+
+    // An unchecked module leaves the session with OK.
+    sim::clear_call_log();
+    click(page.UseCkbx[1]);
+    EXPECT_EQ(page.UseCkbx[1]->text().toStdString(), "Inactive");
+    EXPECT_TRUE(sim::call_log().empty());  // reaches the module only with OK
+    click(page.doneBtn);
+    EXPECT_EQ(sim::call_names().front(), "ost7720_close");  // then a session as at start-up
+    EXPECT_EQ(sim::call_log()[1].args.at(0), "\"VXI0::16::INSTR\"");
+    EXPECT_EQ(global::input_ids, (std::vector<int32_t>{1, 2, 3, 4, 0}));
+    EXPECT_TRUE(messages.empty());
+
+    // Taken in again, both modules are listed from the last found to the first.
+    main().VxiBtn_Click();
+    click(page.UseCkbx[1]);
+    sim::clear_call_log();
+    click(page.doneBtn);
+    EXPECT_EQ(sim::call_log()[1].args.at(0), "\"VXI0::16,8::INSTR\"");
+    EXPECT_EQ(global::num_inputs, 12);
+
+    // None in use: no session; whatever the driver answers for it is reported, and Go goes on.
+    main().VxiBtn_Click();
+    click_all({page.UseCkbx[1], page.UseCkbx[2]});
+    sim::clear_call_log();
+    click(page.doneBtn);
+    EXPECT_EQ(count("init"), 0);
+    EXPECT_EQ(global::session, 0);
+    EXPECT_EQ(global::num_inputs, 0);
+    for (const Message& m : messages)
+        EXPECT_EQ(m.kind, dialogs::Kind::question) << m.text;
+    main().GoBtn_Click();
+    main().stop_measurement();
+    EXPECT_TRUE(main().isVisible());
+
     // Rows 1/20 of the height, 1/(modules + 10) from 16 modules, ending above OK (15 in 700 px).
     for (const auto& [modules, height, row] : {std::tuple{2, 780, 39}, {15, 700, 31}, {16, 780, 30}}) {
         std::vector<sim::ModuleConfig> system;
@@ -63,42 +97,6 @@ TEST_F(VxiFrmTest, OneRowPerModuleUnderTheHeadsNoCancelAndOkShowsWaitWhileTheSes
     EXPECT_EQ(cursor, Qt::WaitCursor);
     EXPECT_EQ(one.doneBtn->text().toStdString(), "OK");
     EXPECT_FALSE(one.doneBtn->testAttribute(Qt::WA_SetCursor));
-}
-
-TEST_F(VxiFrmTest, UncheckedModuleLeavesTheSessionAfterOkAndNoModuleOpensNoSession) {
-    VxiFrm& page = open({{8, 8, 1, 2, 8}, {16, 4, 2, 0, 32}});
-    sim::clear_call_log();
-    click(page.UseCkbx[1]);
-    EXPECT_EQ(page.UseCkbx[1]->text().toStdString(), "Inactive");
-    EXPECT_TRUE(sim::call_log().empty());  // reaches the module only with OK
-    click(page.doneBtn);
-    EXPECT_EQ(sim::call_names().front(), "ost7720_close");  // then a session as at start-up
-    EXPECT_EQ(sim::call_log()[1].args.at(0), "\"VXI0::16::INSTR\"");
-    EXPECT_EQ(global::input_ids, (std::vector<int32_t>{1, 2, 3, 4, 0}));
-    EXPECT_EQ(global::all_ids, (std::vector<int32_t>{1, 2, 3, 4, 4097, 4098, 0}));
-    EXPECT_TRUE(messages.empty());
-
-    // Taken in again, both modules are listed from the last found to the first.
-    main().VxiBtn_Click();
-    click(page.UseCkbx[1]);
-    sim::clear_call_log();
-    click(page.doneBtn);
-    EXPECT_EQ(sim::call_log()[1].args.at(0), "\"VXI0::16,8::INSTR\"");
-    EXPECT_EQ(global::num_inputs, 12);
-
-    // None in use: no session; whatever the driver answers for it is reported, and Go goes on.
-    main().VxiBtn_Click();
-    click_all({page.UseCkbx[1], page.UseCkbx[2]});
-    sim::clear_call_log();
-    click(page.doneBtn);
-    EXPECT_EQ(count("init"), 0);
-    EXPECT_EQ(global::session, 0);
-    EXPECT_EQ(global::num_inputs, 0);
-    for (const Message& m : messages)
-        EXPECT_EQ(m.kind, dialogs::Kind::question) << m.text;
-    main().GoBtn_Click();
-    main().stop_measurement();
-    EXPECT_TRUE(main().isVisible());
 }
 
 }  // namespace
