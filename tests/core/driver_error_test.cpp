@@ -8,7 +8,9 @@
 
 namespace {
 
-TEST(CleanDriverText, KeepsTextBeforeNulMakesControlsBlanksAndTrims) {
+class DriverErrorTest : public PanelTest {};
+
+TEST_F(DriverErrorTest, ReportShowsNameCodeCleanedTextAndDetailsAndYesReturns) {
     // clang-format off
     for (auto [text, expected] : {std::pair{std::string("  Invalid session\0      ", 24), "Invalid session"},
              {std::string("a\tb\nc\rd\r\n\0", 10), "a b c d"}, {std::string("caf\xc3\xa9\x7f!\0", 8), "caf   !"},
@@ -17,11 +19,7 @@ TEST(CleanDriverText, KeepsTextBeforeNulMakesControlsBlanksAndTrims) {
         clean_driver_text(text);
         EXPECT_EQ(text, expected);
     }
-}
 
-class DriverErrorTest : public PanelTest {};
-
-TEST_F(DriverErrorTest, ReportShowsNameCodeTextAndDetailsAndYesReturns) {
     // A refused setting leaves details behind; the report shows them on their own line.
     ASSERT_EQ(ost7720_init("VXI0::8::INSTR", 1, 1, &global::session), 0);
     const int32_t code = ost7720_setBlocksize(global::session, 1, -5);

@@ -62,10 +62,9 @@ TEST(StandardText, HandWorkedExamplesAndTheReferenceOnRandomValuesPowersOfTwoAnd
         expect_reference(std::bit_cast<double>(rng()));  // any bit pattern, subnormals included
         expect_reference(std::pow(10.0, static_cast<double>(rng() % 40000) / 1000 - 20));
         // The doubles nearest to a half at the 16th digit, and their neighbours.
-        char tie[64];
-        std::snprintf(tie, sizeof tie, "%llu5e%d", 100000000000000ULL + rng() % 900000000000000ULL,
-                      static_cast<int>(rng() % 640) - 335);
-        const double near = std::strtod(tie, nullptr);
+        const std::string digits = std::to_string(100000000000000ULL + rng() % 900000000000000ULL);
+        const double near =
+            std::strtod((digits + "5e" + std::to_string(int(rng() % 640) - 335)).c_str(), nullptr);
         for (double v : {near, std::nextafter(near, 0.0), std::nextafter(near, INFINITY)})
             expect_reference(v);
     }
@@ -74,9 +73,7 @@ TEST(StandardText, HandWorkedExamplesAndTheReferenceOnRandomValuesPowersOfTwoAnd
             expect_reference(v);
     // 999999999999999.5 * 10^j is where the 15-digit text moves to the next decade: both sides.
     for (int j = -338; j <= 293; ++j) {
-        char edge[32];
-        std::snprintf(edge, sizeof edge, "999999999999999.5e%d", j);
-        const double v = std::strtod(edge, nullptr);
+        const double v = std::strtod(("999999999999999.5e" + std::to_string(j)).c_str(), nullptr);
         if (v != 0 && std::isfinite(v))
             for (double w : {std::nextafter(v, 0.0), v, std::nextafter(v, INFINITY)})
                 expect_reference(w);
@@ -121,7 +118,7 @@ TEST(FormatLines, SameTextsAsFormatToBetweenAnyEndsWithinTheBuffer) {
     }
 }
 
-TEST(Val, ReadsTheNumberAtTheStartOfTheTextSaturatesAndToNumberWantsTheWholeText) {
+TEST(Reading, ValTakesTheStartToNumberTheWholeTextAndToIntRoundsHalvesToEvenOrSaysItDoesNotFit) {
     // clang-format off
     const std::pair<std::string, double> cases[] = {
         {".5", 0.5}, {"1.5D+20", 1.5E+20}, {"2d-1", 0.2}, {"  \t 42", 42.0}, {"+7", 7.0}, {"12abc", 12.0}, {"1.2.3", 1.2},
@@ -140,9 +137,6 @@ TEST(Val, ReadsTheNumberAtTheStartOfTheTextSaturatesAndToNumberWantsTheWholeText
     for (const std::string& bad : {""s, "   "s, "1,5"s, "12abc"s, "1E+"s, "."s, "1 2"s, "--1"s, "1e999"s,
                                    "nan"s, "inf"s, "&H10"s, "1\0"s, std::string(200000, '1')})
         EXPECT_EQ(to_number(bad), std::nullopt) << '"' << bad.substr(0, 20) << '"';
-}
-
-TEST(ToInt, RoundsHalvesToEvenAndReportsValuesThatDoNotFit) {
     // clang-format off
     for (double v : {2.5, 3.5, -2.5, -0.5, -7.6, 32767.4, -32768.5, 1.4999999999999998, 2.5000000000000004, 32767.5,
                      -32769.5, 12345679.5, 2147483647.0, -2147483648.5, 2147483647.5, -2147483649.5,

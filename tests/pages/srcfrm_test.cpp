@@ -78,7 +78,7 @@ TEST_F(SrcFrmTest, TheSourceNumberIsKeptWithinTheSessionsSourcesAndOkWritesTheOn
     EXPECT_TRUE(sim::call_log().empty());
 }
 
-TEST_F(SrcFrmTest, LoadingShowsWhatTheSourceHoldsTheHintsAndDefaultValues) {
+TEST_F(SrcFrmTest, LoadingShowsTheSourceAndHintsTheButtonsActAndUnknownTextsAreReported) {
     const int32_t s = global::session;
     ASSERT_EQ(ost7720_setSourceMode(s, src2, 175) | ost7720_setSourceOutput(s, src2, 704) |
                   ost7720_setSourceCola(s, src2, 181) | ost7720_setSinePhase(s, src2, -90.25) |
@@ -107,10 +107,9 @@ TEST_F(SrcFrmTest, LoadingShowsWhatTheSourceHoldsTheHintsAndDefaultValues) {
     click(page.PresetBtn);
     EXPECT_EQ(shown(page),
               (Texts{"Off", "Off", "Sine", "Normal", "Off", "Off", "0", "1000", "0", "1", "1", "1"}));
-}
 
-TEST_F(SrcFrmTest, OkWritesApplyStaysCancelAndResizeDropEditsAndUnknownTextsAreReported) {
-    SrcFrm& page = open();
+    // Apply stays, Cancel and a resize drop edits, OK writes and returns.
+    type(page.SrcWhoCmbo, "1");
     type(page.FreqTxt, "2000");
     sim::clear_call_log();
     click(page.ApplyBtn);
