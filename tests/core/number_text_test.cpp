@@ -40,7 +40,7 @@ void expect_reference(double v) {
     }
 }
 
-TEST(StandardText, HandWorkedExamplesAndTheReferenceOnRandomValuesPowersOfTwoAndDecadeEdges) {
+TEST(StandardText, HandWorkedExamplesTheReferenceOnRandomValuesPowersOfTwoDecadeEdgesAndLines) {
     // clang-format off
     const std::pair<double, std::string> cases[] = {
         {0.5, " .5"}, {-0.25, "-.25"}, {1E-05, " 1E-05"}, {1.5E+20, " 1.5E+20"}, {123456789012345.0, " 123456789012345"},
@@ -78,27 +78,7 @@ TEST(StandardText, HandWorkedExamplesAndTheReferenceOnRandomValuesPowersOfTwoAnd
             for (double w : {std::nextafter(v, 0.0), v, std::nextafter(v, INFINITY)})
                 expect_reference(w);
     }
-}
-
-TEST(StandardText, ExactPathDoesNotDependOnTheLocalesPoint) {
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string dir = testing::TempDir() + "k7720-locale";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") &&
-        !(setenv("LOCPATH", dir.c_str(), 1) == 0 && std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))) {
-        // None installed, nor made by an earlier run: made for the test.
-        const std::string make =
-            "mkdir -p " + dir + " && localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-        if (std::system(make.c_str()) != 0 || !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-            GTEST_SKIP() << "no German locale and none could be made (Debian package locales)";
-    }
-    const std::string got = str(10000000000000150.0);  // an exact half only the exact path decides
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    unsetenv("LOCPATH");
-    EXPECT_EQ(got, " 1.00000000000002E+16");
-}
-
-TEST(FormatLines, SameTextsAsFormatToBetweenAnyEndsWithinTheBuffer) {
-    std::mt19937_64 rng(4242);
+    // format_lines gives the same texts between any ends, within its buffer.
     const std::string ends[] = {"", "\"", "\"\r\n", "12345678", "123456789"};
     for (int run = 0; run < 200; ++run) {
         std::vector<double> values(rng() % 300);
@@ -116,6 +96,23 @@ TEST(FormatLines, SameTextsAsFormatToBetweenAnyEndsWithinTheBuffer) {
         ASSERT_EQ(std::string(buffer.data(), length), want) << "run " << run;
         ASSERT_EQ(std::string(buffer.begin() + room, buffer.end()), std::string(16, '#')) << "run " << run;
     }
+}
+
+TEST(StandardText, ExactPathDoesNotDependOnTheLocalesPoint) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string dir = testing::TempDir() + "k7720-locale";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") &&
+        !(setenv("LOCPATH", dir.c_str(), 1) == 0 && std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))) {
+        // None installed, nor made by an earlier run: made for the test.
+        const std::string make =
+            "mkdir -p " + dir + " && localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0 || !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+            GTEST_SKIP() << "no German locale and none could be made (Debian package locales)";
+    }
+    const std::string got = str(10000000000000150.0);  // an exact half only the exact path decides
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    unsetenv("LOCPATH");
+    EXPECT_EQ(got, " 1.00000000000002E+16");
 }
 
 TEST(Reading, ValTakesTheStartToNumberTheWholeTextAndToIntRoundsHalvesToEvenOrSaysItDoesNotFit) {

@@ -3,8 +3,7 @@
 
 namespace {
 
-using global::flag_false;
-using global::flag_true;
+using global::flag_false, global::flag_true;
 
 class MeasFrmTest : public PageTest {
   protected:

@@ -1,10 +1,6 @@
 // What the page tests share: the pages, and a started panel in a 900 x 700 main window.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <QTest>
-
 #include "core/global.h"
 #include "core/windows.h"
 #include "display/MainFrm.h"

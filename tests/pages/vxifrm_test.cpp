@@ -37,7 +37,6 @@ TEST_F(VxiFrmTest, OneRowPerModuleNoCancelOkReopensTheSessionOverTheModulesCheck
     page.resize(page.width() + 20, page.height());
     EXPECT_TRUE(page.cancelBtn->isHidden());
 
-    // An unchecked module leaves the session with OK.
     sim::clear_call_log();
     click(page.UseCkbx[1]);
     EXPECT_EQ(page.UseCkbx[1]->text().toStdString(), "Inactive");
