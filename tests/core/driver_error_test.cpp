@@ -49,7 +49,6 @@ TEST_F(DriverErrorTest, ReportShowsNameCodeCleanedTextAndDetailsAndYesReturns) {
 
 // A failing close at Exit or on closing the main window is reported; either answer ends the program.
 TEST_F(DriverErrorTest, AFailingCloseIsReportedAndEitherAnswerEndsTheProgram) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     MainFrm& main = forms::get<MainFrm>();
     main.Form_Load();
     for (const auto& [by_exit, answer] :

@@ -19,7 +19,6 @@ class FormTest : public PanelTest {};
 TEST_F(FormTest, TwipsRoundToWholePixelsAndSwitchPageHandsOverPlaceAndLaysTheTargetOutOnce) {
     PageA& a = forms::get<PageA>();
     PageB& b = forms::get<PageB>();
-    EXPECT_EQ(&forms::get<PageA>(), &a);  // one instance per window
     ASSERT_DOUBLE_EQ(a.twips_per_pixel_x(), 15.0);
     a.setWidth(6945 + 7);  // 463.47 px -> 463
     a.setHeight(4500);

@@ -69,7 +69,6 @@ TEST_F(StartupTest, SplashStandsInTheMainWindowsPlaceAndAFailedProbeGoesOn) {
 
 // The fatal messages end the process: in a death test the responder says if the text was exact.
 TEST_F(StartupTest, NoModulesFailingFindOrFailingInitShowsItsMessageAndEnds) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string advice =
         "\r\n\r\nRecheck your configuration and run the resource manager.\r\n"
         "Run this soft front panel again after correcting the problem.\r\n";

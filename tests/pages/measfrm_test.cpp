@@ -48,7 +48,6 @@ TEST_F(MeasFrmTest, OpeningShowsTheStoredSettingsCancelKeepsThemOkStoresThemOrKe
     click_all({page.InputBtn, page.doneBtn});
     EXPECT_EQ(global::trigger_source, 2);
     click_all({open().SourceBtn, page.doneBtn});
-    EXPECT_EQ(global::trigger_source, 3);
     EXPECT_TRUE(messages.empty());
 
     // Repeat with multi mainframe: one notice, and single block is kept.

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     }
     testing::InitGoogleTest(&argc, argv);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // death tests run beside Qt's threads
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
