@@ -1,12 +1,10 @@
-// The main window: layout metrics and controls from its size, the trace slots and their
-// positions, channel labels and scale boxes; the layout procedures the pages share; and every
-// window at sizes from 1 x 1 to 30000 x 30000 pixels, with extreme aspect ratios, the main window
-// drawing four traces at each: no overflow (the suite runs under the sanitizers too), every
-// control within reach, and the traces still drawn.
+// The main window's layout from its size, its trace slots and scale boxes, the page layout
+// procedures, and every window from 1 x 1 to 30000 x 30000 pixels with four traces still drawn.
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <functional>
 
 #include "core/GreetFrm.h"
 #include "display/page_layout.h"
@@ -21,13 +19,12 @@ namespace {
 
 using MainLayoutTest = DisplayTest;
 
-TEST_F(MainLayoutTest, SizeGivesTheMetricsButtonPlacesAndTheMinimum) {
+TEST_F(MainLayoutTest, SizeGivesMetricsButtonsAndSlotPlacesAndScaleBoxesSetTheLimits) {
     MainFrm& main = window();
     EXPECT_EQ(std::vector<int32_t>({global::trace_area_width, global::trace_area_left, global::trace_area_top,
                                     global::trace_area_height}),
               std::vector<int32_t>({4862, 694, 87, 6069}));  // 4861.5 and 694.5 to even, 86.7
-    // Column: BW 1041.75, BH 433.5, tops k * 606.9, left 5556 + (1389 - 1041.75) / 2. Go: height
-    // (8670 - 87 - 6069) / 2 at the bottom left; Exit at 6945 - 1.2 BW; Trigger at 3125 - BW / 2.
+    // In twips: column buttons 1041.75 x 433.5 every 606.9; Exit at 6945 - 1.2 x 1041.75.
     const std::pair<QPushButton*, QRect> expected[] = {
         {main.MeasBtn, {382, 40, 69, 29}},  {main.InpBtn, {382, 81, 69, 29}},
         {main.SrcBtn, {382, 121, 69, 29}},  {main.DispBtn, {382, 162, 69, 29}},
@@ -44,21 +41,28 @@ TEST_F(MainLayoutTest, SizeGivesTheMetricsButtonPlacesAndTheMinimum) {
                   std::pair(source == 1, false));
     }
 
-    // 3000 px = 45000 twips wide, beyond 16-bit metrics; the column right of R = 36000.
-    main.resize(3000, 2400);
-    main.Form_Resize();
-    EXPECT_EQ(std::tuple(global::trace_area_width, global::trace_area_height, main.MeasBtn->x()),
-              std::tuple(31500, 25200, 2475));
-    main.setWidth(2985);  // just below the minimum of 3000 twips each way: grows to it
-    main.setHeight(2985);
-    main.Form_Resize();
-    EXPECT_EQ(std::pair(main.Width(), main.Height()), std::pair(3000.0, 3000.0));
-}
+    // The boxes beside a picture show and set the scale of its slot, also after slots that are off.
+    global::trace_channel = global::trace_data_channel = {0, 2, 0, 4, 0};
+    global::trace_range = {0.5, 10, 2, 0.25, 0};
+    main.trace_update();
+    EXPECT_EQ(text(main.HighTxt[0]) + text(main.LowTxt[0]) + text(main.LowTxt[1]), " 10-10-.25");
+    EXPECT_EQ(global::trace_high, (std::array<double, 5>{1, 10, 1, 0.25, 1}));
+    EXPECT_EQ(global::trace_low, (std::array<double, 5>{-1, -10, -1, -0.25, -1}));
 
-// Slots with a channel above 0 fill the trace area in equal bands from the top, each picture
-// 5 twips into its band, the scale boxes level with its top and bottom, the label between.
-TEST_F(MainLayoutTest, ShownSlotsFillTheTraceAreaFromTheTopAndTheRestAreHiddenAndDisabled) {
-    MainFrm& main = window();
+    QLineEdit* high = main.HighTxt[1];  // slot 3's box
+    high->setEnabled(true);
+    type(high, "abc");  // not a number: stays as typed, the limit keeps its value
+    EXPECT_EQ(std::pair(text(high), global::trace_high[3]), std::pair(std::string("abc"), 0.25));
+    type(high, "5");  // a number: stored, and rewritten in the standard form
+    EXPECT_EQ(std::pair(text(high), global::trace_high[3]), std::pair(std::string(" 5"), 5.0));
+
+    // A slot moving to a position whose box already shows its text still gets the value.
+    global::trace_channel = global::trace_data_channel = {0, 0, 5, 0, 0};
+    global::trace_range[2] = 10;
+    main.trace_update();
+    EXPECT_EQ(std::pair(global::trace_high[2], global::trace_low[2]), std::pair(10.0, -10.0));
+
+    // Slots with a channel above 0 fill the trace area in equal bands, pictures 5 twips in.
     const QFontMetrics fm(main.font());
     struct Case {
         std::array<int32_t, 5> channels;
@@ -93,31 +97,16 @@ TEST_F(MainLayoutTest, ShownSlotsFillTheTraceAreaFromTheTopAndTheRestAreHiddenAn
             EXPECT_EQ(main.ChanLbl[i]->width(), fm.horizontalAdvance(c.labels[i]));
         }
     }
-}
 
-// The boxes beside a picture show and set the scale of the slot that picture shows, also when
-// slots that are off come before it.
-TEST_F(MainLayoutTest, ScaleBoxesShowTheSlotsRangeAndTypedNumbersSetItsLimits) {
-    MainFrm& main = window();
-    global::trace_channel = global::trace_data_channel = {0, 2, 0, 4, 0};
-    global::trace_range = {0.5, 10, 2, 0.25, 0};
-    main.trace_update();
-    EXPECT_EQ(text(main.HighTxt[0]) + text(main.LowTxt[0]) + text(main.LowTxt[1]), " 10-10-.25");
-    EXPECT_EQ(global::trace_high, (std::array<double, 5>{1, 10, 1, 0.25, 1}));
-    EXPECT_EQ(global::trace_low, (std::array<double, 5>{-1, -10, -1, -0.25, -1}));
-
-    QLineEdit* high = main.HighTxt[1];  // slot 3's box
-    high->setEnabled(true);
-    type(high, "abc");  // not a number: stays as typed, the limit keeps its value
-    EXPECT_EQ(std::pair(text(high), global::trace_high[3]), std::pair(std::string("abc"), 0.25));
-    type(high, "5");  // a number: stored, and rewritten in the standard form
-    EXPECT_EQ(std::pair(text(high), global::trace_high[3]), std::pair(std::string(" 5"), 5.0));
-
-    // A slot moving to a position whose box already shows its text still gets the value.
-    global::trace_channel = global::trace_data_channel = {0, 0, 5, 0, 0};
-    global::trace_range[2] = 10;
-    main.trace_update();
-    EXPECT_EQ(std::pair(global::trace_high[2], global::trace_low[2]), std::pair(10.0, -10.0));
+    // 3000 px = 45000 twips wide, beyond 16-bit metrics; the column right of R = 36000.
+    main.resize(3000, 2400);
+    main.Form_Resize();
+    EXPECT_EQ(std::tuple(global::trace_area_width, global::trace_area_height, main.MeasBtn->x()),
+              std::tuple(31500, 25200, 2475));
+    main.setWidth(2985);  // just below the minimum of 3000 twips each way: grows to it
+    main.setHeight(2985);
+    main.Form_Resize();
+    EXPECT_EQ(std::pair(main.Width(), main.Height()), std::pair(3000.0, 3000.0));
 }
 
 TEST_F(MainLayoutTest, PageLayoutPlacesOkCancelAndTheGridByIndexAndKind) {
@@ -149,26 +138,27 @@ TEST_F(MainLayoutTest, PageLayoutPlacesOkCancelAndTheGridByIndexAndKind) {
     EXPECT_EQ(option.size(), QSize(fm.horizontalAdvance(QStringLiteral("Single Block")) + 20, fm.height()));
 }
 
-// The sweep ends at an ordinary size: a window keeps the backing store of its largest showing
-// (3.6 GB at 30000 x 30000) until it is shown smaller.
-const QSize sizes[] = {{1, 1}, {1, 30000}, {30000, 1}, {30000, 30000}, {640, 480}};
-
 // A layout that overflowed, or saturated a twip value, puts a control millions of pixels away.
-void resize_and_check(Form& window, QSize s) {
-    SCOPED_TRACE(window.metaObject()->className() + (" at " + std::to_string(s.width())) + " x " +
-                 std::to_string(s.height()));
-    window.resize(s);
-    window.run_resize();
-    QCoreApplication::processEvents();
-    const int reach = 2 * std::max({window.width(), window.height(), 2000});
-    for (const QWidget* child : window.findChildren<QWidget*>()) {
-        // The window's own controls and those in its frames, not a control's insides.
-        const QWidget* parent = child->parentWidget();
-        if (child->isWindow() || (parent != &window && !qobject_cast<const QGroupBox*>(parent)))
-            continue;
-        const QRect g = child->geometry();
-        EXPECT_LE(std::max({std::abs(g.x()), std::abs(g.y()), g.width(), g.height()}), reach)
-            << child->metaObject()->className();
+// The sizes end at an ordinary one: a window keeps the backing store of its largest showing.
+void check_every_size(Form& window, const std::function<void()>& more) {
+    for (const QSize s :
+         {QSize(1, 1), QSize(1, 30000), QSize(30000, 1), QSize(30000, 30000), QSize(640, 480)}) {
+        SCOPED_TRACE(window.metaObject()->className() + (" at " + std::to_string(s.width())) + " x " +
+                     std::to_string(s.height()));
+        window.resize(s);
+        window.run_resize();
+        QCoreApplication::processEvents();
+        const int reach = 2 * std::max({window.width(), window.height(), 2000});
+        for (const QWidget* child : window.findChildren<QWidget*>()) {
+            // The window's own controls and those in its frames, not a control's insides.
+            const QWidget* parent = child->parentWidget();
+            if (child->isWindow() || (parent != &window && !qobject_cast<const QGroupBox*>(parent)))
+                continue;
+            const QRect g = child->geometry();
+            EXPECT_LE(std::max({std::abs(g.x()), std::abs(g.y()), g.width(), g.height()}), reach)
+                << child->metaObject()->className();
+        }
+        more();
     }
 }
 
@@ -181,8 +171,7 @@ TEST_F(WindowSizesTest, EveryWindowTakesEverySizeAndTheMainWindowStillDrawsFourT
                                                    &forms::get<MeasFrm>(), &forms::get<InputFrm>(),
                                                    &forms::get<SrcFrm>(), &forms::get<VxiFrm>()}) {
         switch_page(main(), *page);  // in the main window's place, as its button opens it
-        for (const QSize s : sizes)
-            resize_and_check(*page, s);
+        check_every_size(*page, [] {});
         switch_page(*page, main());
     }
 
@@ -192,9 +181,7 @@ TEST_F(WindowSizesTest, EveryWindowTakesEverySizeAndTheMainWindowStillDrawsFourT
     click(main().GoBtn);
     tick(0.05);
     ASSERT_EQ(global::trace_has_data, (std::array<int16_t, 5>{-1, -1, -1, -1, 0}));
-    for (const QSize s : sizes) {
-        SCOPED_TRACE(std::to_string(s.width()) + " x " + std::to_string(s.height()));
-        resize_and_check(main(), s);
+    check_every_size(main(), [] {
         EXPECT_GT(global::trace_area_height, 0);
         EXPECT_NEAR(global::trace_area_width, main().ScaleWidth() * 0.7, 1.0);
         // Each picture holds an image of its own size with a trace pixel in its middle column.
@@ -205,7 +192,7 @@ TEST_F(WindowSizesTest, EveryWindowTakesEverySizeAndTheMainWindowStillDrawsFourT
             const QImage middle = image.copy(image.width() / 2, 0, 1, image.height());
             EXPECT_FALSE(pixels_of(middle, pic->foreground().rgb()).empty());
         }
-    }
+    });
     EXPECT_TRUE(messages.empty());  // the pages read the module on each layout
 }
 
