@@ -1,6 +1,5 @@
-// The band under the traces and the pointer on them: the x axis texts, the reading under the
-// pointer with its marker, zooming with the wheel, panning to the block's ends and the return to
-// the whole block; and the progress of a long block on the simulator's virtual clock.
+// The band under the traces and the pointer on them: the x axis, the reading and its marker, zoom,
+// pan and the return to the whole block; and the progress of a long block on the virtual clock.
 #include "core/number_text.h"
 #include "shown_block.h"
 
@@ -13,20 +12,19 @@ TEST_F(ReadoutTest, AxisNamesTheFirstAndLastSampleOfEachDomainSpanAndBlockSize) 
         int16_t domain;
         double span;
         int32_t n;
-        const char *first, *last;
+        const char* axis;
     } const cases[] = {
-        {0, 20000, 1024, "0 s", "19.98 ms"},    // 1023 / 51200 s
-        {1, 20000, 1024, "0 Hz", "25.55 kHz"},  // 511 lines of 50 Hz
-        {0, 78.125, 65536, "0 s", "327.7 s"},   // 65535 / 200 s
-        {1, 78.125, 65536, "0 Hz", "100 Hz"},   // 32767 x 200 / 65536 = 99.997 Hz
-        {1, 2500, 4096, "0 Hz", "3.198 kHz"},   // 2047 x 1.5625 Hz
-        {0, 20000, 2, "0 s", "19.53 us"},       // 1 / 51200 s
+        {0, 20000, 1024, "0 s to 19.98 ms"},    // 1023 / 51200 s
+        {1, 20000, 1024, "0 Hz to 25.55 kHz"},  // 511 lines of 50 Hz
+        {0, 78.125, 65536, "0 s to 327.7 s"},   // 65535 / 200 s
+        {1, 78.125, 65536, "0 Hz to 100 Hz"},   // 32767 x 200 / 65536 = 99.997 Hz
+        {1, 2500, 4096, "0 Hz to 3.198 kHz"},   // 2047 x 1.5625 Hz
+        {0, 20000, 2, "0 s to 19.53 us"},       // 1 / 51200 s
     };
     for (const Case& c : cases) {
         main().shown_span = c.span;
         show_block(c.n, 64, c.domain);
-        EXPECT_EQ(main().band->AxisFirstLbl->text(), c.first) << c.n << " " << c.span;
-        EXPECT_EQ(main().band->AxisLastLbl->text(), c.last) << c.n << " " << c.span;
+        EXPECT_EQ(main().band->AxisFirstLbl->text() + " to " + main().band->AxisLastLbl->text(), c.axis);
         EXPECT_FALSE(main().band->AxisLastLbl->isHidden());
     }
     EXPECT_EQ(xaxis::text(0.00099996, 0), "1 ms");  // rounding may carry into the next unit
@@ -36,29 +34,20 @@ TEST_F(ReadoutTest, AxisNamesTheFirstAndLastSampleOfEachDomainSpanAndBlockSize) 
     EXPECT_TRUE(main().band->AxisFirstLbl->isHidden());
 }
 
-TEST_F(ReadoutTest, ReadingNamesTheSampleUnderThePointerAndItsMarkerLeavesTheTraceAlone) {
-    show_block(1024);
+TEST_F(ReadoutTest, PointerReadsTheSampleUnderItAndTheWheelZoomsAboutItAndDragPansWithinTheBlock) {
+    MainFrm& main = show_block(1024);
     const QImage drawn = pic()->image().copy();
     // Column 162 of 324: x = -10.24 + 162.5 / 324 x 1044.48 = 513.6, sample 513 (x = 514).
     mouse(QEvent::MouseMove, 162);
-    EXPECT_EQ(main().band->reading().toStdString(),  // at 513 / 51200 s
+    EXPECT_EQ(main.band->reading().toStdString(),  // at 513 / 51200 s
               "Chan 1   t = 10.02 ms   " + numtext::text(std::sin(2 * std::numbers::pi * 513 / 64)));
     // The marker is painted over the picture; the image keeps the trace as drawn.
     EXPECT_EQ(pic()->grab().toImage().pixel(162, 10), qRgb(255, 200, 40));
     EXPECT_EQ(pic()->image(), drawn);
-
     mouse(QEvent::Leave, 0);
-    EXPECT_EQ(main().band->reading(), "");
+    EXPECT_EQ(main.band->reading(), "");
     EXPECT_NE(pic()->grab().toImage().pixel(162, 10), qRgb(255, 200, 40));
 
-    global::trace_has_data[0] = global::flag_false;  // a slot without data: no reading
-    main().trace_update();
-    mouse(QEvent::MouseMove, 162);
-    EXPECT_EQ(main().band->reading(), "");
-}
-
-TEST_F(ReadoutTest, WheelZoomsAboutThePointerDownToSixteenSamplesAndDragPansWithinTheBlock) {
-    MainFrm& main = show_block(1024);
     const XRange& r = main.x_range;
     const double f = 81.5 / 324;  // column 81 of 324: x = -10.24 + 81.5 / 324 x 1044.48 = 252.49
     wheel(81, 3);  // three notches closer: 0.8^3 of the width, the x under the pointer in its place
@@ -90,6 +79,11 @@ TEST_F(ReadoutTest, WheelZoomsAboutThePointerDownToSixteenSamplesAndDragPansWith
     wheel(81, -100);  // far out: the whole block again
     EXPECT_FALSE(r.zoomed());
     EXPECT_EQ(r.x1(), 0);
+
+    global::trace_has_data[0] = global::flag_false;  // a slot without data: no reading
+    main.trace_update();
+    mouse(QEvent::MouseMove, 162);
+    EXPECT_EQ(main.band->reading(), "");
 }
 
 TEST_F(ReadoutTest, DoubleClickHomeBlockSizeDomainAndChannelsReturnToTheWholeBlock) {
