@@ -11,9 +11,8 @@ namespace {
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-// 200 x 100 pixels. With x1 = 0, w = 100 and y1 = 1, h = 2 the user scale runs from -1 to 101
-// across and from 1.02 down to -1.02: x lands in column floor((x + 1) * 200 / 102), y in row
-// floor((1.02 - y) * 100 / 2.04).
+// 200 x 100 pixels; x1 = 0, w = 100, y1 = 1, h = 2 give a scale from -1 to 101 and 1.02 to -1.02:
+// x lands in column floor((x + 1) * 200 / 102), y in row floor((1.02 - y) * 100 / 2.04).
 class TracePlotTest : public PanelTest {
   protected:
     void SetUp() override {
@@ -31,7 +30,7 @@ class TracePlotTest : public PanelTest {
     std::vector<float> xs;
 };
 
-TEST_F(TracePlotTest, GridAndSamplesLandOnTheirPixelsAndOutOfRangeOnesOnTheMarginEdges) {
+TEST_F(TracePlotTest, GridAndSamplesLandOnTheirPixelsOutOfRangeOnesOnTheMarginEdgesAndPartsAsLines) {
     plot({}, 0);  // the grid alone: 8 rows and 10 columns (where they lie: the picture box test)
     EXPECT_EQ(pixels_of(pic.image(), grey).size(), 8u * 200 + 10 * 100 - 8 * 10);
 
@@ -43,8 +42,7 @@ TEST_F(TracePlotTest, GridAndSamplesLandOnTheirPixelsAndOutOfRangeOnesOnTheMargi
     EXPECT_EQ(clamp_value(0, 2, 1), 1);  // low above high: raised to low, then lowered to high
 
     plot({-0.5}, 1);  // one sample: the grid and its one pixel (row 74.5)
-    EXPECT_EQ(pixels_of(pic.image(), pic.foreground().rgb()).size(), 1u);
-    EXPECT_TRUE(is_fg(3, 74));
+    EXPECT_EQ(pixels_of(pic.image(), pic.foreground().rgb()), PixelSet({{3, 74}}));
     std::vector<double> ys(100, 0.3);
     plot_trace(pic, 0, 1, 100, 2, std::span<const float>(xs), std::span<const double>(ys).first(10), 100);
     EXPECT_TRUE(is_fg(21, 35) && !is_fg(30, 35));  // only what the arrays hold
@@ -66,10 +64,9 @@ TEST_F(TracePlotTest, GridAndSamplesLandOnTheirPixelsAndOutOfRangeOnesOnTheMargi
     pic.line(-1e300, 0, -1e300, 0, Qt::red);  // a drawing call (here of nothing) brings the new size
     EXPECT_EQ(pic.image().size(), QSize(300, 150));
     EXPECT_TRUE(is_fg(3, 35) && pic.image().pixel(250, 120) == pic.background().rgb());
-}
 
-TEST_F(TracePlotTest, PartOfABlockIsDrawnAsLinesThroughItsSamplesAndOneEachSide) {
-    std::vector<double> ys(100);
+    // Part of a block: lines through its samples and one each side, as plain line calls draw them.
+    pic.resize(200, 100);
     for (int k = 0; k < 100; ++k)
         ys[k] = std::sin(k * 0.7) * 1.2;  // some samples beyond the scale
     struct Case {
@@ -106,9 +103,8 @@ TEST_F(TraceUpdateTest, FrequencyDataDrawsHalfThePoints) {
     EXPECT_GT(near_row_301(), 0u);
 }
 
-// A slot shows only samples and a range read from the channel it shows now: after its channel
-// changes on the Display page, it shows no data until a block brings its own, as a slot without
-// data does; and another slot's drawing never stays under a label.
+// After its channel changes, a slot shows no data until a block brings its own; and another slot's
+// drawing never stays under a label.
 TEST_F(TraceUpdateTest, ASlotShowsOnlyTheSamplesAndRangeOfItsOwnChannel) {
     auto drawn = [](int i) { return !pixels_of(main().CRTpic[i]->image(), grey).empty(); };  // by its grid
     auto scale = [](int position) { return text(main().HighTxt[position]) + text(main().LowTxt[position]); };
