@@ -1,5 +1,5 @@
-// The main window's layout from its size, its trace slots and scale boxes, the page layout
-// procedures, and every window from 1 x 1 to 30000 x 30000 pixels with four traces still drawn.
+// The main window's layout from its size, its trace slots and scale boxes, its tall buttons, the
+// page layout procedures, and every window from 1 x 1 to 30000 x 30000 pixels with traces drawn.
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/GreetFrm.h"
+#include "display/one_thread_bevel.h"
 #include "display/page_layout.h"
 #include "display_test.h"
 #include "pages/DispFrm.h"
@@ -107,6 +108,32 @@ TEST_F(MainLayoutTest, SizeGivesMetricsButtonsAndSlotPlacesAndScaleBoxesSetTheLi
     main.setHeight(2985);
     main.Form_Resize();
     EXPECT_EQ(std::pair(main.Width(), main.Height()), std::pair(3000.0, 3000.0));
+}
+
+// A tall button whose bevel is drawn in bands looks exactly like the style's own button.
+TEST(OneThreadBevel, TallButtonsKeepTheStylesPixelsInEveryState) {
+    QWidget window;
+    window.resize(300, 700);
+    QPushButton plain(QStringLiteral("Reading"), &window);
+    QPushButton banded(QStringLiteral("Reading"), &window);
+    paint_bevel_on_one_thread(&banded);
+    window.show();
+    // One band, a band edge on the last row, one row past it, and four bands.
+    for (int height : {94, 95, 188, 189, 300}) {
+        for (int state = 0; state < 4; ++state) {
+            SCOPED_TRACE(testing::Message() << height << " rows, state " << state);
+            for (QPushButton* b : {&plain, &banded}) {
+                b->resize(190, height);
+                b->setEnabled(state != 1);
+                b->setDown(state == 2);
+                b->setDefault(state == 3);
+            }
+            const QImage a = plain.grab().toImage();
+            const QImage b = banded.grab().toImage();
+            ASSERT_EQ(a.size(), QSize(190, height));
+            EXPECT_TRUE(a == b);
+        }
+    }
 }
 
 TEST_F(MainLayoutTest, PageLayoutPlacesOkCancelAndTheGridByIndexAndKind) {

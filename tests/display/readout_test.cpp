@@ -1,7 +1,7 @@
 // The band under the traces and the pointer on them: the x axis, the reading and its marker, zoom,
 // pan and the return to the whole block; and the progress of a long block on the virtual clock.
 #include "core/number_text.h"
-#include "shown_block.h"
+#include "display_test.h"
 
 namespace {
 

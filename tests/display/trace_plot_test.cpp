@@ -2,9 +2,9 @@
 // draws nothing) and what trace_update shows of each slot.
 #include <limits>
 
+#include "display_test.h"
 #include "ost7720.h"
 #include "pages/DispFrm.h"
-#include "shown_block.h"
 
 namespace {
 
