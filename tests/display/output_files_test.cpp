@@ -3,6 +3,7 @@
 #include "display/output_files.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -28,13 +29,11 @@ class OutputFilesTest : public DisplayTest {
   protected:
     void SetUp() override {
         DisplayTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "k7720_output_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = fs::path(testing::TempDir()) / ("k7720_output_" + std::to_string(getpid()));
+        fs::create_directories(dir);
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        fs::remove_all(dir);
         DisplayTest::TearDown();
     }
 

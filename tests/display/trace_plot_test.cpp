@@ -91,11 +91,11 @@ TEST_F(TraceUpdateTest, FrequencyDataDrawsHalfThePoints) {
     main().trace_update();
     // The x scale runs from -5.12 to 517.12: x = 1 and 512 in columns 3.8 and 320.8 of 324; 0.5
     // in row 102.98 of 404, -0.5 in row 301.02; grid line k = 5 at -5.12 + 256, column 158.8.
-    const QImage& image = main().CRTpic[0]->image();
-    const QRgb fg = main().CRTpic[0]->foreground().rgb();
+    const QImage& image = pic()->image();
+    const QRgb fg = pic()->foreground().rgb();
     EXPECT_EQ(std::tuple(image.pixel(3, 102), image.pixel(320, 102), image.pixel(158, 200)),
               std::tuple(fg, fg, grey));
-    auto near_row_301 = [&] { return pixels_of(main().CRTpic[0]->image().copy(0, 300, 324, 3), fg).size(); };
+    auto near_row_301 = [&] { return pixels_of(pic()->image().copy(0, 300, 324, 3), fg).size(); };
     EXPECT_EQ(near_row_301(), 0u);
     global::num_points = 1023;  // 511.5 rounds to 512 points
     global::trace1_data[511] = -0.5;

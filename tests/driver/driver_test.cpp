@@ -32,7 +32,7 @@ class DriverTest : public PanelTest {
     }
 };
 
-TEST_F(DriverTest, LibrariesThatCannotServeAreRefusedWithTheReasonAndTheBuiltInStays) {
+TEST_F(DriverTest, LibrariesThatCannotServeAreRefusedWithTheReasonAndOneThatCanServesTheCalls) {
     // A bare name is a file in the current folder, never one the loader would find on its path.
     const std::string bare = std::filesystem::path(NOT_A_DRIVER).filename().string();
     const std::string here = std::filesystem::current_path().string() + "/" + bare;
@@ -48,27 +48,24 @@ TEST_F(DriverTest, LibrariesThatCannotServeAreRefusedWithTheReasonAndTheBuiltInS
           "\r\n\r\nost7720_find, ost7720_initA, ost7720_initB3, ost7720_initC, ost7720_init and 75 more"}},
     };
     for (const auto& c : cases) {
-        messages.clear();
         EnvVar env("OST7720_DRIVER", c.path.c_str());
         EXPECT_FALSE(driver::start()) << c.path;
         ASSERT_EQ(messages.size(), 1u) << c.path;
+        const std::string& got = messages[0].text;
         EXPECT_EQ(messages[0].kind, dialogs::Kind::notice);
-        EXPECT_EQ(messages[0].text.rfind("The driver library named by OST7720_DRIVER ", 0), 0u)
-            << messages[0].text;
+        EXPECT_EQ(got.rfind("The driver library named by OST7720_DRIVER ", 0), 0u) << got;
         for (const std::string& w : c.words)
-            EXPECT_NE(messages[0].text.find(w), std::string::npos) << messages[0].text << "\nlacks: " << w;
+            EXPECT_NE(got.find(w), std::string::npos) << got << "\nlacks: " << w;
         sim::clear_call_log();
         EXPECT_EQ(simtest::find().count, 2) << c.path;
         EXPECT_EQ(sim::call_names(), std::vector<std::string>{"ost7720_find"}) << c.path;
+        messages.clear();
     }
-}
 
-TEST_F(DriverTest, TheSimulatorLoadedAsALibraryServesTheCalls) {
     EnvVar env("OST7720_DRIVER", SIM_LIBRARY);
     ASSERT_TRUE(driver::start());
     use_system({{8, 8, 1, 0, 8}});  // the built-in copy: one module, and no call reaches it
-    const std::vector<int32_t> found = simtest::find().addresses;
-    EXPECT_EQ(std::vector<int32_t>(found.begin(), found.begin() + 3), (std::vector<int32_t>{8, 16, -7}));
+    EXPECT_EQ(simtest::find().head(3), (std::vector<int32_t>{8, 16, -7}));
     EXPECT_TRUE(sim::call_log().empty());
     EXPECT_TRUE(messages.empty());
 }
