@@ -63,25 +63,20 @@ TEST_F(MainLayoutTest, SizeGivesMetricsButtonsAndSlotPlacesAndScaleBoxesSetTheLi
     main.trace_update();
     EXPECT_EQ(std::pair(global::trace_high[2], global::trace_low[2]), std::pair(10.0, -10.0));
 
-    // Slots with a channel above 0 fill the trace area in equal bands, pictures 5 twips in.
+    // Slots with a channel above 0 (in slot order) fill the trace area, 6069 twips from twip 87, in
+    // equal bands, each picture 5 twips into its band; the last case comes after all four shown.
     const QFontMetrics fm(main.font());
-    struct Case {
-        std::array<int32_t, 5> channels;
-        int height;  // pixels
-        std::vector<int> tops;
-        std::vector<const char*> labels;
-    } const cases[] = {
-        {{-3, 0, 12, 0, 0}, 404, {6}, {"Chan 12"}},  // a negative id is off
-        {{1, 0, 0, 2, 0}, 202, {6, 208}, {"Chan 1", "Chan 2"}},
-        {{3, 1, 4, 2, 0}, 101, {6, 107, 208, 310}, {"Chan 3", "Chan 1", "Chan 4", "Chan 2"}},
-        {{0, 0, 0, 0, 0}, 0, {}, {}},  // after all four were shown
-    };
-    for (const Case& c : cases) {
-        global::trace_channel = c.channels;
+    for (const std::array<int32_t, 5> channels :
+         {std::array<int32_t, 5>{-3, 0, 12, 0, 0}, {1, 0, 0, 2, 0}, {3, 1, 4, 2, 0}, {0, 0, 0, 0, 0}}) {
+        global::trace_channel = channels;
         main.trace_update();
+        std::vector<int32_t> on;
+        std::ranges::copy_if(channels, std::back_inserter(on), [](int32_t c) { return c > 0; });
+        const double band = 6069.0 / std::max<double>(on.size(), 1);
+        const int height = static_cast<int>(std::lround((band - 5) / 15));
         for (size_t i = 0; i < 4; ++i) {
-            SCOPED_TRACE(std::to_string(c.tops.size()) + " shown, position " + std::to_string(i));
-            const bool shown = i < c.tops.size();
+            SCOPED_TRACE(std::to_string(on.size()) + " shown, position " + std::to_string(i));
+            const bool shown = i < on.size();
             for (QWidget* w : std::initializer_list<QWidget*>{main.CRTpic[i], main.HighTxt[i], main.LowTxt[i],
                                                               main.ChanLbl[i]})
                 EXPECT_EQ(w->isHidden(), !shown);
@@ -89,13 +84,14 @@ TEST_F(MainLayoutTest, SizeGivesMetricsButtonsAndSlotPlacesAndScaleBoxesSetTheLi
             EXPECT_FALSE(main.HighTxt[i]->isEnabled() || main.LowTxt[i]->isEnabled());
             if (!shown)
                 continue;
-            const int top = c.tops[i], th = fm.height();
-            EXPECT_EQ(main.CRTpic[i]->geometry(), QRect(46, top, 324, c.height));
+            const int top = static_cast<int>(std::lround((92 + i * band) / 15)), th = fm.height();
+            const QString label = QStringLiteral("Chan ") + QString::number(on[i]);
+            EXPECT_EQ(main.CRTpic[i]->geometry(), QRect(46, top, 324, height));
             EXPECT_EQ(main.HighTxt[i]->geometry(), QRect(0, top, 46, th));
-            EXPECT_EQ(main.LowTxt[i]->geometry(), QRect(0, top + c.height - th, 46, th));
-            EXPECT_EQ(main.ChanLbl[i]->text(), c.labels[i]);
-            EXPECT_NEAR(main.ChanLbl[i]->y(), top + (c.height - th) / 2.0, 1.0);
-            EXPECT_EQ(main.ChanLbl[i]->width(), fm.horizontalAdvance(c.labels[i]));
+            EXPECT_EQ(main.LowTxt[i]->geometry(), QRect(0, top + height - th, 46, th));
+            EXPECT_EQ(main.ChanLbl[i]->text(), label);
+            EXPECT_NEAR(main.ChanLbl[i]->y(), top + (height - th) / 2.0, 1.0);
+            EXPECT_EQ(main.ChanLbl[i]->width(), fm.horizontalAdvance(label));
         }
     }
 
@@ -165,8 +161,8 @@ TEST_F(MainLayoutTest, PageLayoutPlacesOkCancelAndTheGridByIndexAndKind) {
     EXPECT_EQ(option.size(), QSize(fm.horizontalAdvance(QStringLiteral("Single Block")) + 20, fm.height()));
 }
 
-// A layout that overflowed, or saturated a twip value, puts a control millions of pixels away.
-// The sizes end at an ordinary one: a window keeps the backing store of its largest showing.
+// An overflowed or saturated layout puts a control millions of pixels away. Ending at an ordinary
+// size frees the backing store of the largest showing.
 void check_every_size(Form& window, const std::function<void()>& more) {
     for (const QSize s :
          {QSize(1, 1), QSize(1, 30000), QSize(30000, 1), QSize(30000, 30000), QSize(640, 480)}) {

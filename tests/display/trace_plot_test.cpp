@@ -35,8 +35,7 @@ PixelSet textbook_line(int x0, int y0, int x1, int y1) {
     }
 }
 
-// Lines with short cuts (vertical, horizontal, one column apart) and all others in every
-// direction (a tie goes to the second column: from (0, 0) to (1, 2) the middle row is in column 1).
+// Every direction, short cuts included; a tie goes to the second column ((0, 0) to (1, 2): x = 1).
 TEST(PictureBoxTest, LinesGiveTheTextbookPixels) {
     PictureBox pic;
     pic.resize(130, 130);
@@ -57,18 +56,15 @@ TEST(PictureBoxTest, LinesGiveTheTextbookPixels) {
     pic.line(129.5, -20.5, 128.5, 20.5, red);
     pic.line(-1e300, 50.5, -1e299, 60.5, red);
     pic.line(-1e12, 50.5, 1e12, 50.5, red);
-    PixelSet want;
-    for (int x = 0; x < 130; ++x)
-        want.insert({{x, 10}, {x, 50}});
-    for (const auto& p : textbook_line(129, -21, 128, 20))
-        if (p.second >= 0)
-            want.insert(p);
+    PixelSet want = textbook_line(129, -21, 128, 20);
+    std::erase_if(want, [](const auto& p) { return p.second < 0; });
+    want.merge(textbook_line(0, 10, 129, 10));
+    want.merge(textbook_line(0, 50, 129, 50));
     EXPECT_EQ(pixels_of(pic.image(), red.rgb()), want);
 }
 
-// A noisy sine (fixed seed) with values far out of range, gaps (NaN) and infinities at every
-// place within a group of four, x going back, far away or missing, many samples at one x; drawn
-// whole, and in blocks of 1 to 9 samples from every place in a group of four.
+// A noisy sine with values far out of range, NaN and infinities at every place in a group of four,
+// x going back, far away, missing or repeated; drawn whole and in blocks of 1 to 9 samples.
 TEST(PictureBoxTest, FastDrawingGivesThePixelsOfOneLineToPerSample) {
     const int n = 65536;
     std::vector<float> xs(n);
@@ -229,8 +225,7 @@ TEST_F(TraceUpdateTest, FrequencyDataDrawsHalfThePoints) {
     EXPECT_GT(near_row_301(), 0u);
 }
 
-// After its channel changes, a slot shows no data until a block brings its own; and another slot's
-// drawing never stays under a label.
+// After its channel changes a slot shows no data until a block brings its own, nor another's.
 TEST_F(TraceUpdateTest, ASlotShowsOnlyTheSamplesAndRangeOfItsOwnChannel) {
     auto drawn = [](int i) { return !pixels_of(main().CRTpic[i]->image(), grey).empty(); };  // by its grid
     auto scale = [](int position) { return text(main().HighTxt[position]) + text(main().LowTxt[position]); };
