@@ -141,18 +141,16 @@ TEST_F(MainLayoutTest, PageLayoutPlacesOkCancelAndTheGridByIndexAndKind) {
     place_ok_cancel(page, &ok, &cancel);  // 1200 x 480 at 600, 6080; Cancel 1800 further
     EXPECT_EQ(ok.geometry(), QRect(40, 405, 80, 32));
     EXPECT_EQ(cancel.geometry(), QRect(160, 405, 80, 32));
-    struct Case {
-        int16_t index, kind;
-        int x, y;
-    } const cases[] = {
+    const std::tuple<int16_t, int16_t, int, int> cases[] = {
+        // index, kind, x, y
         {9, 2, 373, 80},   // row 1 of the second column: Top 3 RU, Left 7 CU
         {3, 0, 80, 187},   // Top 400 + 3 * 800, Left 400 + 800
         {8, 5, 293, 27},   // any other kind: Left 400 + 4000
         {-1, 3, 27, -27},  // a negative index keeps its sign through mod
     };
-    for (const Case& c : cases) {
-        place_in_grid(page, &field, c.index, c.kind);
-        EXPECT_EQ(std::pair(field.x(), field.y()), std::pair(c.x, c.y)) << c.index << " kind " << c.kind;
+    for (const auto& [index, kind, x, y] : cases) {
+        place_in_grid(page, &field, index, kind);
+        EXPECT_EQ(std::pair(field.x(), field.y()), std::pair(x, y)) << index << " kind " << kind;
     }
     const QFontMetrics fm(page.font());  // a label: its caption's width + 5 twips, 300 high
     place_in_grid(page, &label, 7, 1);

@@ -8,12 +8,8 @@ namespace {
 using ReadoutTest = ShownBlockTest;
 
 TEST_F(ReadoutTest, AxisNamesTheFirstAndLastSampleOfEachDomainSpanAndBlockSize) {
-    struct Case {
-        int16_t domain;
-        double span;
-        int32_t n;
-        const char* axis;
-    } const cases[] = {
+    const std::tuple<int16_t, double, int32_t, const char*> cases[] = {
+        // domain, span, points, axis
         {0, 20000, 1024, "0 s to 19.98 ms"},    // 1023 / 51200 s
         {1, 20000, 1024, "0 Hz to 25.55 kHz"},  // 511 lines of 50 Hz
         {0, 78.125, 65536, "0 s to 327.7 s"},   // 65535 / 200 s
@@ -21,10 +17,10 @@ TEST_F(ReadoutTest, AxisNamesTheFirstAndLastSampleOfEachDomainSpanAndBlockSize) 
         {1, 2500, 4096, "0 Hz to 3.198 kHz"},   // 2047 x 1.5625 Hz
         {0, 20000, 2, "0 s to 19.53 us"},       // 1 / 51200 s
     };
-    for (const Case& c : cases) {
-        main().shown_span = c.span;
-        show_block(c.n, 64, c.domain);
-        EXPECT_EQ(main().band->AxisFirstLbl->text() + " to " + main().band->AxisLastLbl->text(), c.axis);
+    for (const auto& [domain, span, n, axis] : cases) {
+        main().shown_span = span;
+        show_block(n, 64, domain);
+        EXPECT_EQ(main().band->AxisFirstLbl->text() + " to " + main().band->AxisLastLbl->text(), axis);
         EXPECT_FALSE(main().band->AxisLastLbl->isHidden());
     }
     EXPECT_EQ(xaxis::text(0.00099996, 0), "1 ms");  // rounding may carry into the next unit

@@ -191,16 +191,15 @@ TEST_F(TracePlotTest, GridAndSamplesLandOnTheirPixelsOutOfRangeOnesOnTheMarginEd
     pic.resize(200, 100);
     for (int k = 0; k < 100; ++k)
         ys[k] = std::sin(k * 0.7) * 1.2;  // some samples beyond the scale
-    struct Case {
-        double x1, w;
-        int first, last;  // by hand: the samples from x1 - w / 100 to x1 + 1.01 w, and one each side
-    } const cases[] = {{30.3, 20.5, 29, 51}, {0, 16, 0, 17}, {84, 16, 82, 99}, {50, 16, 48, 66}};
+    // x1, w, and by hand the samples from x1 - w / 100 to x1 + 1.01 w with one each side.
+    const std::tuple<double, double, int, int> parts[] = {
+        {30.3, 20.5, 29, 51}, {0, 16, 0, 17}, {84, 16, 82, 99}, {50, 16, 48, 66}};
     PictureBox ref;
     ref.resize(200, 100);
-    for (const Case& c : cases) {
-        plot_trace_part(pic, c.x1, 1, c.w, 2, xs, ys, 100);
-        plot_by_lines(ref, c.x1, 1, c.w, 2, xs.data(), ys.data(), c.first, c.last);
-        EXPECT_EQ(pic.image(), ref.image()) << c.x1;
+    for (const auto& [x1, w, first, last] : parts) {
+        plot_trace_part(pic, x1, 1, w, 2, xs, ys, 100);
+        plot_by_lines(ref, x1, 1, w, 2, xs.data(), ys.data(), first, last);
+        EXPECT_EQ(pic.image(), ref.image()) << x1;
     }
 }
 

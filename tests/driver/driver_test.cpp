@@ -36,10 +36,8 @@ TEST_F(DriverTest, LibrariesThatCannotServeAreRefusedWithTheReasonAndOneThatCanS
     // A bare name is a file in the current folder, never one the loader would find on its path.
     const std::string bare = std::filesystem::path(NOT_A_DRIVER).filename().string();
     const std::string here = std::filesystem::current_path().string() + "/" + bare;
-    const struct {
-        std::string path;
-        std::vector<std::string> words;
-    } cases[] = {
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        // the path, words in the notice
         {bare, {"cannot be loaded:\r\n" + here + "\r\n\r\n" + here + ": "}},  // then the loader's text
         {NOT_A_LIBRARY, {"cannot be loaded:\r\n" NOT_A_LIBRARY "\r\n\r\n" NOT_A_LIBRARY ": "}},
         {LACKS_ONE, {"lacks 1 of the 80 driver functions:\r\n" LACKS_ONE "\r\n\r\nost7720_triggerMeasure"}},
@@ -47,18 +45,18 @@ TEST_F(DriverTest, LibrariesThatCannotServeAreRefusedWithTheReasonAndOneThatCanS
          {"lacks 80 of the 80 driver functions:\r\n",
           "\r\n\r\nost7720_find, ost7720_initA, ost7720_initB3, ost7720_initC, ost7720_init and 75 more"}},
     };
-    for (const auto& c : cases) {
-        EnvVar env("OST7720_DRIVER", c.path.c_str());
-        EXPECT_FALSE(driver::start()) << c.path;
-        ASSERT_EQ(messages.size(), 1u) << c.path;
+    for (const auto& [path, words] : cases) {
+        EnvVar env("OST7720_DRIVER", path.c_str());
+        EXPECT_FALSE(driver::start()) << path;
+        ASSERT_EQ(messages.size(), 1u) << path;
         const std::string& got = messages[0].text;
         EXPECT_EQ(messages[0].kind, dialogs::Kind::notice);
         EXPECT_EQ(got.rfind("The driver library named by OST7720_DRIVER ", 0), 0u) << got;
-        for (const std::string& w : c.words)
+        for (const std::string& w : words)
             EXPECT_NE(got.find(w), std::string::npos) << got << "\nlacks: " << w;
         sim::clear_call_log();
-        EXPECT_EQ(simtest::find().count, 2) << c.path;
-        EXPECT_EQ(sim::call_names(), std::vector<std::string>{"ost7720_find"}) << c.path;
+        EXPECT_EQ(simtest::find().count, 2) << path;
+        EXPECT_EQ(sim::call_names(), std::vector<std::string>{"ost7720_find"}) << path;
         messages.clear();
     }
 
