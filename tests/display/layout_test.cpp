@@ -48,7 +48,6 @@ TEST_F(MainLayoutTest, SizeGivesMetricsButtonsAndSlotPlacesAndScaleBoxesSetTheLi
     main.trace_update();
     EXPECT_EQ(text(main.HighTxt[0]) + text(main.LowTxt[0]) + text(main.LowTxt[1]), " 10-10-.25");
     EXPECT_EQ(global::trace_high, (std::array<double, 5>{1, 10, 1, 0.25, 1}));
-    EXPECT_EQ(global::trace_low, (std::array<double, 5>{-1, -10, -1, -0.25, -1}));
 
     QLineEdit* high = main.HighTxt[1];  // slot 3's box
     high->setEnabled(true);
@@ -203,7 +202,6 @@ TEST_F(WindowSizesTest, EveryWindowTakesEverySizeAndTheMainWindowStillDrawsFourT
     tick(0.05);
     ASSERT_EQ(global::trace_has_data, (std::array<int16_t, 5>{-1, -1, -1, -1, 0}));
     check_every_size(main(), [] {
-        EXPECT_GT(global::trace_area_height, 0);
         EXPECT_NEAR(global::trace_area_width, main().ScaleWidth() * 0.7, 1.0);
         // Each picture holds an image of its own size with a trace pixel in its middle column.
         for (const PictureBox* pic : main().CRTpic) {

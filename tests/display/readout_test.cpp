@@ -30,7 +30,7 @@ TEST_F(ReadoutTest, AxisNamesTheFirstAndLastSampleOfEachDomainSpanAndBlockSize) 
     EXPECT_TRUE(main().band->AxisFirstLbl->isHidden());
 }
 
-TEST_F(ReadoutTest, PointerReadsTheSampleUnderItAndTheWheelZoomsAboutItAndDragPansWithinTheBlock) {
+TEST_F(ReadoutTest, PointerReadsTheSampleUnderItWheelZoomsDragPansAndEveryWayBackShowsTheWholeBlock) {
     MainFrm& main = show_block(1024);
     const QImage drawn = pic()->image().copy();
     // Column 162 of 324: x = -10.24 + 162.5 / 324 x 1044.48 = 513.6, sample 513 (x = 514).
@@ -80,10 +80,9 @@ TEST_F(ReadoutTest, PointerReadsTheSampleUnderItAndTheWheelZoomsAboutItAndDragPa
     main.trace_update();
     mouse(QEvent::MouseMove, 162);
     EXPECT_EQ(main.band->reading(), "");
-}
 
-TEST_F(ReadoutTest, DoubleClickHomeBlockSizeDomainAndChannelsReturnToTheWholeBlock) {
-    MainFrm& main = show_block(1024);
+    // A double click, Home, a new block size or domain and a channel change return to the whole block.
+    show_block(1024);
     main.show();
     QApplication::setActiveWindow(&main);
     const QImage whole = pic()->image().copy();

@@ -1,8 +1,8 @@
-// Drawing into a picture: the picture box's quick paths against plain references (a textbook
-// line, one line_to per sample); plot_trace's pixels, grid, clamping and what draws nothing; and
-// what trace_update shows of each slot.
+// Drawing into a picture: the picture box's quick paths against plain references; plot_trace's
+// pixels, grid, clamping and what draws nothing; and what trace_update shows of each slot.
 #include <cstdlib>
 #include <limits>
+#include <numeric>
 #include <random>
 
 #include "display_test.h"
@@ -71,10 +71,9 @@ TEST(PictureBoxTest, FastDrawingGivesThePixelsOfOneLineToPerSample) {
     std::vector<double> ys(n);
     std::mt19937 rng(7720);
     std::normal_distribution<double> noise(0.0, 0.4);
-    for (int k = 0; k < n; ++k) {
-        xs[k] = static_cast<float>(k + 1);
+    std::iota(xs.begin(), xs.end(), 1.0f);
+    for (int k = 0; k < n; ++k)
         ys[k] = 0.8 * std::sin(k * 0.0007) + noise(rng);
-    }
     for (int j = 0; j < 8; ++j) {
         ys[1000 + 101 * j] = nan;
         ys[3000 + 101 * j] = inf;
@@ -140,8 +139,7 @@ class TracePlotTest : public PanelTest {
     void SetUp() override {
         PanelTest::SetUp();
         pic.resize(200, 100);
-        for (int k = 0; k < 100; ++k)
-            xs.push_back(static_cast<float>(k + 1));
+        std::iota(xs.begin(), xs.end(), 1.0f);
     }
     void plot(const std::vector<double>& ys, int n, double y1 = 1, double w = 100, double h = 2) {
         plot_trace(pic, 0, y1, w, h, xs.data(), ys.data(), n);
@@ -149,7 +147,7 @@ class TracePlotTest : public PanelTest {
     bool is_fg(int x, int y) const { return pic.image().pixel(x, y) == pic.foreground().rgb(); }
 
     PictureBox pic;
-    std::vector<float> xs;
+    std::vector<float> xs = std::vector<float>(100);
 };
 
 TEST_F(TracePlotTest, GridAndSamplesLandOnTheirPixelsOutOfRangeOnesOnTheMarginEdgesAndPartsAsLines) {

@@ -1,5 +1,5 @@
-// The driver seam: the library OST7720_DRIVER names serves the panel's calls, or is refused with
-// a notice before any call; and the call trace, written by the seam whichever driver serves.
+// The driver seam: the library OST7720_DRIVER names serves the calls or is refused with a notice;
+// and the call trace, written by the seam whichever driver serves.
 #include <unistd.h>
 
 #include <filesystem>
