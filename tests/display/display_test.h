@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 #include <ostream>
 #include <set>
 #include <string>
@@ -81,10 +82,9 @@ class ShownBlockTest : public DisplayTest {
         global::domain = domain;
         global::x_values.resize(n + 1);
         global::trace1_data.assign(n + 1, 0.0);
-        for (int k = 0; k < n; ++k) {
-            global::x_values[k] = static_cast<float>(k + 1);
+        std::iota(global::x_values.begin(), global::x_values.begin() + n, 1.0f);
+        for (int k = 0; k < n; ++k)
             global::trace1_data[k] = std::sin(2 * std::numbers::pi * k / period);
-        }
         global::trace_channel = {1, 0, 0, 0, 0};
         global::trace_range[0] = 1;
         global::trace_has_data[0] = global::flag_true;

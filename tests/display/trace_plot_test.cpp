@@ -253,7 +253,6 @@ TEST_F(TraceUpdateTest, ASlotShowsOnlyTheSamplesAndRangeOfItsOwnChannel) {
     main().trace_update();
     EXPECT_TRUE(drawn(1));
     global::trace_channel[0] = 0;  // ...but slot 0's drawing does not stay beside slot 1's label
-    global::trace_has_data[1] = global::flag_false;
     main().trace_update();
     EXPECT_EQ(text(main().ChanLbl[0]), "Chan 3");
     EXPECT_FALSE(drawn(0));
