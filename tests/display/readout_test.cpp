@@ -23,7 +23,7 @@ TEST_F(ReadoutTest, AxisNamesTheFirstAndLastSampleOfEachDomainSpanAndBlockSize) 
         EXPECT_EQ(main().band->AxisFirstLbl->text() + " to " + main().band->AxisLastLbl->text(), axis);
         EXPECT_FALSE(main().band->AxisLastLbl->isHidden());
     }
-    EXPECT_EQ(xaxis::text(0.00099996, 0), "1 ms");  // rounding may carry into the next unit
+    EXPECT_EQ(xaxis::text(0.00099996, 0), "1 ms");   // rounding may carry into the next unit
     global::trace_has_data[0] = global::flag_false;  // no data: no axis
     main().trace_update();
     EXPECT_TRUE(main().band->AxisFirstLbl->isHidden());
@@ -81,10 +81,8 @@ TEST_F(ReadoutTest, PointerReadsTheSampleUnderItWheelZoomsDragPansAndEveryWayBac
     EXPECT_EQ(main.band->reading(), "");
 
     // A double click, Home, a new block size or domain and a channel change return to the whole block.
-    show_block(1024);
     main.show();
     QApplication::setActiveWindow(&main);
-    const QImage whole = pic()->image().copy();
     const std::function<void()> returns[] = {
         [] { mouse(QEvent::MouseButtonDblClick, 10, Qt::LeftButton, Qt::LeftButton); },
         [&] { QTest::keyClick(&main, Qt::Key_Home); },
@@ -101,12 +99,12 @@ TEST_F(ReadoutTest, PointerReadsTheSampleUnderItWheelZoomsDragPansAndEveryWayBac
         const int32_t n = main.x_range.points();
         main.trace_update();  // a new block keeps the zoom
         ASSERT_TRUE(main.x_range.zoomed());
-        ASSERT_NE(pic()->image(), whole);
+        ASSERT_NE(pic()->image(), drawn);
         back();
         EXPECT_FALSE(main.x_range.zoomed()) << &back - returns;
         EXPECT_EQ(main.x_range.width(), main.x_range.points());
         if (main.x_range.points() == n && global::trace_channel[1] == 0) {
-            EXPECT_EQ(pic()->image(), whole);
+            EXPECT_EQ(pic()->image(), drawn);
         }
     }
 }
