@@ -104,8 +104,8 @@ TEST(PictureBoxTest, FastDrawingGivesThePixelsOfOneLineToPerSample) {
         {xr, yt, xl, yb, yb, yt, xs[0], 0.0},     // x growing to the left
         {xl, yb, xr, yt, yb, yt, xs[0], 0.0},     // y growing downward
     };
-    PictureBox fast, ref;  // kept across sizes and scales: nothing of one drawing may stay for the next
-    for (QSize size : {QSize(900, 150), QSize(37, 211), QSize(200, 100)}) {
+    PictureBox fast, ref;  // kept across sizes (small to large) and scales: nothing of one drawing may stay
+    for (QSize size : {QSize(37, 211), QSize(900, 150), QSize(200, 100)}) {
         SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
         fast.resize(size);
         ref.resize(size);
