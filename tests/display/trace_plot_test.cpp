@@ -226,15 +226,12 @@ TEST_F(TraceUpdateTest, FrequencyDataDrawsHalfThePoints) {
 TEST_F(TraceUpdateTest, ASlotShowsOnlyTheSamplesAndRangeOfItsOwnChannel) {
     auto drawn = [](int i) { return !pixels_of(main().CRTpic[i]->image(), grey).empty(); };  // by its grid
     auto scale = [](int position) { return text(main().HighTxt[position]) + text(main().LowTxt[position]); };
-    auto block = [] {  // a single block
-        click(main().GoBtn);
-        tick(0.05);
-    };
     main().Form_Load();
     sim::use_virtual_clock();
     ASSERT_EQ(ost7720_setRange(global::session, 2, 0.5), 0);
     global::trace_channel = {1, 3, 0, 0, 0};
-    block();
+    click(main().GoBtn);  // a single block
+    tick(0.05);
     ASSERT_EQ(scale(0), " 2-2");
     EXPECT_TRUE(drawn(0));
 
@@ -245,7 +242,8 @@ TEST_F(TraceUpdateTest, ASlotShowsOnlyTheSamplesAndRangeOfItsOwnChannel) {
     ASSERT_EQ(text(main().ChanLbl[0]), "Chan 2");
     EXPECT_FALSE(drawn(0));
     EXPECT_EQ(scale(0), " 0 0");  // as before any block
-    block();
+    click(main().GoBtn);
+    tick(0.05);
     EXPECT_TRUE(drawn(0));
     EXPECT_EQ(scale(0), " .5-.5");
 
