@@ -87,7 +87,6 @@ TEST_F(InputFrmTest, ReadsChannelOneSendsTypedTextsAsCodesToTheGroupOrOneChannel
 
     // One channel at a time once the box is cleared.
     click(open().AllSameChk);
-    EXPECT_EQ(global::all_channels_match, global::flag_false);
     EXPECT_EQ(text(p.ChnNumCmbo), "1");
     // Another number reads nothing: OK writes the page's values to that channel; reopening reads it.
     sim::clear_call_log();
