@@ -134,6 +134,7 @@ TEST_F(SrcFrmTest, LoadingShowsTheSourceAndHintsTheButtonsActAndUnknownTextsAreR
     EXPECT_EQ(page_check::layout_faults(&page), Texts{});
     EXPECT_GE(page.doneBtn->y(), page.SrcTrigCmbo->geometry().bottom());
 
+    // Unknown texts get their message; numbers are brought within their limits.
     type(page.SrcWhoCmbo, "1");
     // clang-format off
     for (auto [box, typed] : {std::pair{page.ActiveCmbo->lineEdit(), "on"}, {page.SrcTrigCmbo->lineEdit(), "Yes"},
