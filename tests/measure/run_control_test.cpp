@@ -1,7 +1,5 @@
-// Run control through the main window on the simulator's virtual clock: Go, the poll, Trigger, the
-// page buttons, traces and files. The soak: a long Repeat run (K7720_SOAK_BLOCKS, at least 1000)
-// keeps memory flat, writes every block, leaves no file open. The fault sweep fails every driver
-// call of a scripted session in turn: each failure reported once, Yes finishes, Go still reads.
+// Run control through the main window on the virtual clock; a soak of K7720_SOAK_BLOCKS (at least 1000)
+// blocks; a sweep failing every call of a scripted session: each reported once, Yes goes on, Go reads.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -98,7 +96,7 @@ std::multiset<std::string> open_files() {
     return out;
 }
 
-TEST_F(RunControlTest, SingleBlockGoesStopReadingGoAndRewritesTheFile) {
+TEST_F(RunControlTest, SingleBlockGoesStopReadingGoAndRewritesTheFileFrequencyReadsHalf) {
     global::trace_file[0] = file("t1.txt");
     { std::ofstream(global::trace_file[0]) << "old contents that must go\r\n"; }
     click(main().GoBtn);
@@ -116,6 +114,16 @@ TEST_F(RunControlTest, SingleBlockGoesStopReadingGoAndRewritesTheFile) {
     EXPECT_EQ(count("resetMeasure"), 1);
     EXPECT_EQ(lines_in(global::trace_file[0]), 1025u);
     EXPECT_TRUE(messages.empty());
+    global::domain = 1;  // the frequency domain reads half the block
+    sim::clear_call_log();
+    click(main().GoBtn);
+    tick(block_seconds);
+    for (const sim::Call& c : sim::call_log())
+        if (c.name == "ost7720_readFloat64Data") {
+            EXPECT_EQ(c.args.at(3), "512") << c.line();
+        }
+    EXPECT_EQ(global::trace1_data.size(), 1025u);
+    EXPECT_EQ(global::trace1_data[600], 0.0);
 }
 
 TEST_F(RunControlTest, RepeatAppendsOneBlockPerBlockUntilStopAndSharedChannelsAreReadOnce) {
@@ -195,18 +203,6 @@ TEST_F(RunControlTest, PageButtonStopsTheRunEvenWhileABlockIsRead) {
     EXPECT_EQ(count("readFloat64Data"), 0);
     expect_idle();
     EXPECT_TRUE(main().GoBtn->isEnabledTo(&main()));  // usable again when the main window comes back
-}
-
-TEST_F(RunControlTest, FrequencyDomainReadsHalfTheBlock) {
-    global::domain = 1;
-    click(main().GoBtn);
-    tick(block_seconds);
-    for (const sim::Call& c : sim::call_log())
-        if (c.name == "ost7720_readFloat64Data") {
-            EXPECT_EQ(c.args.at(3), "512") << c.line();
-        }
-    EXPECT_EQ(global::trace1_data.size(), 1025u);
-    EXPECT_EQ(global::trace1_data[600], 0.0);
 }
 
 TEST_F(RunControlTest, RepeatRunKeepsMemoryFlatWritesEveryBlockAndLeavesNoFileOpen) {
@@ -319,19 +315,19 @@ class FaultSweepTest : public RunControlTest {
                 out.push_back(std::regex_search(m.text, found, report) ? found[1].str() : m.text);
         return out;
     }
-    // Every failed call in the log, but the ones the panel handles itself: the report's own calls,
-    // the span (its own notice), a positive poll status, and discovery's close and memory query.
+    // Every failed call but those the panel handles: the report's own, the span (its own notice), a
+    // positive poll status, discovery's close and memory query, a readiness wait's later checks.
     static Texts failed_calls(size_t discovery_end) {
         Texts out;
         const auto& log = sim::call_log();
-        bool check_failed = false;  // a readiness wait reports its first failing check only
+        bool check_failed = false;
         for (size_t i = 0; i < log.size(); ++i) {
             const std::string& n = log[i].name;
-            const bool report_call = n == "ost7720_error_message" || n == "ost7720_errorDetails";
+            if (n == "ost7720_error_message" || n == "ost7720_errorDetails")
+                continue;
             const bool repeated_check = n == "ost7720_checkSrcArbRdy" && check_failed;
-            if (!report_call)
-                check_failed = n == "ost7720_checkSrcArbRdy" && (check_failed || log[i].status != 0);
-            const bool handled = report_call || repeated_check || n == "ost7720_setSpan" ||
+            check_failed = n == "ost7720_checkSrcArbRdy" && (check_failed || log[i].status != 0);
+            const bool handled = repeated_check || n == "ost7720_setSpan" ||
                                  (n == "ost7720_blockAvailable" && log[i].status > 0) ||
                                  (i < discovery_end && (n == "ost7720_close" || n == "ost7720_getHWConfig"));
             if (log[i].status != 0 && !handled)
