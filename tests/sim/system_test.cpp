@@ -6,7 +6,7 @@ using simtest::EnvVar;
 using simtest::find;
 using simtest::get;
 
-TEST(SimDiscovery, FindsModulesInAddressOrderWithinTheCallersBuffersAsTheEnvironmentSays) {
+TEST(SimDiscovery, FindsModulesInAddressOrderAsTheEnvironmentSaysAndTheResourceListNumbersChannels) {
     sim::reset({{200, 4, 0, 0, 16}, {16, 8, 1, 0, 32}, {8, 8, 1, 2, 8}});
     simtest::Found f = find(), two = find(2);
     ASSERT_EQ(f.status, 0);
@@ -37,32 +37,7 @@ TEST(SimDiscovery, FindsModulesInAddressOrderWithinTheCallersBuffersAsTheEnviron
     sim::reset_from_environment();
     ASSERT_EQ(ost7720_init("VXI0::160,10::INSTR", 1, 1, &s), 0);
     EXPECT_EQ(simtest::channel_counts(s), (std::vector<int32_t>{18, 16, 2, 0}));
-    sim::reset();
-}
-
-TEST(SimDiscovery, ResourceStringsAreParsedStrictly) {
-    sim::reset();
-    const int32_t syntax = sim::err_resource_syntax, not_found = sim::err_resource_not_found;
-    // clang-format off
-    const struct { const char* resource; int32_t status; const char* reason; } cases[] = {
-        {"", syntax, "ost7720_init: empty resource string"}, {"VXI1::8::INSTR", not_found, "unknown interface"},
-        {"VXI0::16,24::INSTR", not_found, "no module at address 24"}, {"VXI0::8::INSTR ", syntax, "::INSTR"},
-        {"VXI0:8::INSTR", syntax, "is not interface::address::INSTR"}, {"VXI0::08::INSTR", syntax, "\"08\""},
-        {"VXI0::256::INSTR", syntax, "not a number 1..255"}, {"VXI0::16,8,16::INSTR", syntax, "address 16 repeated"}};
-    // clang-format on
-    for (const auto& c : cases) {
-        int32_t s = 77;
-        EXPECT_EQ(ost7720_init(c.resource, 1, 1, &s), c.status) << c.resource;
-        EXPECT_EQ(s, 0);
-        EXPECT_NE(details(0).find(c.reason), std::string::npos) << details(0);
-    }
-    int32_t s = 77;  // the staged calls open single modules only
-    EXPECT_EQ(ost7720_initA("VXI0::16,8::INSTR", 1, 1, &s), syntax);
-    EXPECT_NE(details(0).find("ost7720_initA: opens one module"), std::string::npos) << details(0);
-    EXPECT_EQ(ost7720_init("VXI0::8::INSTR", 1, 1, nullptr), sim::err_null_pointer);
-}
-
-TEST(SimDiscovery, ResourceListOrderFixesChannelNumberingAndTheHardwareRecords) {
+    // The resource list's order fixes the channel numbering; the hardware records.
     sim::reset({{8, 8, 1, 2, 8}, {16, 8, 1, 0, 32}, {30, 64, 0, 0, 1}});
     int32_t both = simtest::open_both(), m8 = 0, trig = 0;
     EXPECT_EQ(simtest::channel_counts(both), (std::vector<int32_t>{20, 16, 2, 2}));
@@ -83,7 +58,7 @@ TEST(SimDiscovery, ResourceListOrderFixesChannelNumberingAndTheHardwareRecords) 
     EXPECT_EQ(ost7720_getHWConfig(0, 1, unknown, r.data()), sim::err_resource_not_found);
 }
 
-TEST(SimSessions, HandlesAreUniqueAndRefusedOnceClosedStagedOpeningContinuesOneGroupsApplyToMembers) {
+TEST(SimSessions, HandlesAreUniqueStagedOpeningContinuesGroupsApplyAndResourcesParseStrictly) {
     sim::reset();
     int32_t a = simtest::open_both(), b = simtest::open_both(), total, inputs, sources, tachs;
     EXPECT_NE(a, 0);
@@ -128,4 +103,23 @@ TEST(SimSessions, HandlesAreUniqueAndRefusedOnceClosedStagedOpeningContinuesOneG
     EXPECT_EQ(get(ost7720_getActive, s, 4097), 421);
     ASSERT_EQ(ost7720_deleteAllChanGroups(s), 0);
     EXPECT_EQ(ost7720_setRange(s, mixed, 1.0), sim::err_invalid_channel);
+    // Resource strings are parsed strictly.
+    const int32_t syntax = sim::err_resource_syntax, not_found = sim::err_resource_not_found;
+    // clang-format off
+    const struct { const char* resource; int32_t status; const char* reason; } cases[] = {
+        {"", syntax, "ost7720_init: empty resource string"}, {"VXI1::8::INSTR", not_found, "unknown interface"},
+        {"VXI0::16,24::INSTR", not_found, "no module at address 24"}, {"VXI0::8::INSTR ", syntax, "::INSTR"},
+        {"VXI0:8::INSTR", syntax, "is not interface::address::INSTR"}, {"VXI0::08::INSTR", syntax, "\"08\""},
+        {"VXI0::256::INSTR", syntax, "not a number 1..255"}, {"VXI0::16,8,16::INSTR", syntax, "address 16 repeated"}};
+    // clang-format on
+    for (const auto& c : cases) {
+        int32_t h = 77;
+        EXPECT_EQ(ost7720_init(c.resource, 1, 1, &h), c.status) << c.resource;
+        EXPECT_EQ(h, 0);
+        EXPECT_NE(details(0).find(c.reason), std::string::npos) << details(0);
+    }
+    s = 77;  // the staged calls open single modules only
+    EXPECT_EQ(ost7720_initA("VXI0::16,8::INSTR", 1, 1, &s), syntax);
+    EXPECT_NE(details(0).find("ost7720_initA: opens one module"), std::string::npos) << details(0);
+    EXPECT_EQ(ost7720_init("VXI0::8::INSTR", 1, 1, nullptr), sim::err_null_pointer);
 }

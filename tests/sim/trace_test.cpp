@@ -1,11 +1,10 @@
-// The call log the panel's tests read, failure injection and the error texts. The trace file is the
-// driver seam's (tests/driver).
+// The call log the panel's tests read, failure injection and the error texts (the trace file: tests/driver).
 #include "sim_test_util.h"
 
 using simtest::details;
 using simtest::EnvVar;
 
-TEST(SimTrace, TheLogKeepsCallsAndFailuresInjectedInCodeOrTheEnvironmentCountDownOrLastAndDoNotAct) {
+TEST(SimTrace, TheLogKeepsCallsInjectedFailuresCountDownOrLastAndEveryStatusHasATextThatFits) {
     sim::reset();
     simtest::find();
     int32_t s = simtest::open_both();
@@ -54,11 +53,7 @@ TEST(SimTrace, TheLogKeepsCallsAndFailuresInjectedInCodeOrTheEnvironmentCountDow
         EXPECT_NE(details(0).find("OST7720_SIM_FAIL: failure"), std::string::npos) << details(0);
     }
     sim::reset();
-}
-
-TEST(SimErrors, EveryStatusHasATextAndTextsFitTheirBuffers) {
-    sim::reset();
-    int32_t s = simtest::open_both();
+    s = simtest::open_both();  // every status has a text, and the texts fit their buffers
     char msg[300];
     const std::pair<int32_t, const char*> texts[] = {{0, "No error"},
                                                      {-77, "Unknown error code -77"},
