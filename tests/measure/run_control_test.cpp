@@ -156,12 +156,18 @@ TEST_F(RunControlTest, RepeatAppendsOneBlockPerBlockUntilStopAndSharedChannelsAr
     EXPECT_EQ(sim::call_names(), Texts{"ost7720_resetMeasure"});
 }
 
-TEST_F(RunControlTest, ManualTriggerButtonIsUsableOnlyWhileWaiting) {
+TEST_F(RunControlTest, ManualTriggerIsUsableOnlyWhileWaitingAndOnlyANegativePollStatusIsReported) {
     global::trigger_source = 1;
     main().run_resize();
     click(main().GoBtn);
     EXPECT_FALSE(main().TriggerBtn->isEnabled());
+    sim::fail("ost7720_blockAvailable", 3, 1);
     tick(0);
+    EXPECT_TRUE(messages.empty());
+    sim::fail("ost7720_blockAvailable", -1074003951, 1);
+    tick(0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(global::running, global::flag_true);  // Yes keeps waiting
     click(main().TriggerBtn);
     EXPECT_FALSE(main().TriggerBtn->isEnabled());
     click(main().TriggerBtn);  // disabled: no second call
@@ -169,18 +175,6 @@ TEST_F(RunControlTest, ManualTriggerButtonIsUsableOnlyWhileWaiting) {
     tick(block_seconds);  // triggered by hand: the block is there one block time later
     EXPECT_EQ(global::trace_has_data[0], global::flag_true);
     EXPECT_FALSE(main().TriggerBtn->isEnabled());
-}
-
-TEST_F(RunControlTest, OnlyANegativePollStatusIsReportedAndYesKeepsWaiting) {
-    click(main().GoBtn);
-    sim::fail("ost7720_blockAvailable", 3, 1);
-    tick(0);
-    EXPECT_TRUE(messages.empty());
-    sim::fail("ost7720_blockAvailable", -1074003951, 1);
-    tick(0);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(global::running, global::flag_true);
-    tick(block_seconds);
     EXPECT_EQ(main().GoBtn->text(), "Go");
 }
 
@@ -191,8 +185,7 @@ TEST_F(RunControlTest, PageButtonStopsTheRunEvenWhileABlockIsRead) {
     EXPECT_EQ(sim::call_names().front(), "ost7720_resetMeasure");
     expect_idle();
     EXPECT_FALSE(main().isVisible());
-    // The user presses a page button in the moment the tick shows "Reading": the reset
-    // measurement is not read.
+    // A page button pressed while the tick shows "Reading": the reset measurement is not read.
     click(forms::get<DispFrm>().cancelBtn);
     global::single_block = global::flag_false;
     click(main().GoBtn);
