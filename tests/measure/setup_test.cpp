@@ -64,17 +64,10 @@ TEST_F(SetupTest, EachSettingSendsItsCodesInOrder) {
 }
 
 TEST_F(SetupTest, YesToAReportGoesOnWithTheNextCall) {
-    setup_measurement();
-    const Texts clean = sim::call_names();
-    for (const std::string& function : std::set<std::string>(clean.begin(), clean.end())) {
+    const Texts clean = sent(), names = sim::call_names();
+    for (const std::string& function : std::set<std::string>(names.begin(), names.end())) {
         sim::fail(function, -1074003951, 1);
-        sim::clear_call_log();
-        setup_measurement();
-        Texts names;
-        for (const std::string& n : sim::call_names())
-            if (n != "ost7720_error_message" && n != "ost7720_errorDetails")
-                names.push_back(n);
-        EXPECT_EQ(names, clean) << function;
+        EXPECT_EQ(sent(), clean) << function;
     }
 }
 

@@ -141,8 +141,7 @@ TEST(SimMeasure, BlockModeWaitsForTheReadAndAManualTriggerCountsOnlyWhileTheMeas
 }
 
 TEST(SimMeasure, InputAndSourceTriggersFireWhereTheirSignalsSay) {
-    // Levels are percent of the 2 V range; the samples repeat from the measurement start, so a
-    // negative slope arms at +1 and fires on the -1 of the next pass. Bound, Pos/Exit: leaving 0 .. 0.5 V.
+    // Levels in % of 2 V; the samples repeat, so -slope fires on the next pass; Exit leaves 0 .. 0.5 V.
     std::vector<double> step(1000, -1.0), leave(400, 0.25);
     std::fill(step.begin() + 300, step.end(), 1.0);
     std::fill(leave.begin() + 100, leave.end(), 1.0);
@@ -173,8 +172,7 @@ TEST(SimMeasure, InputAndSourceTriggersFireWhereTheirSignalsSay) {
 }
 
 TEST(SimMeasure, TheAntiAliasFilterStopsWhatWouldAliasAndPassesTheBand) {
-    // At span 625 Hz (1600 samples a second, lines 1.5625 Hz apart) a 1 kHz sine aliases to
-    // 600 Hz, line 384; 500 Hz, 0.8 x span, is line 320.
+    // Span 625 Hz: 1600 samples/s, lines 1.5625 Hz apart; 1 kHz aliases to 600 Hz (line 384), 500 is 320.
     for (const auto& [freq, filter, line, amplitude] : {std::tuple{1000.0, 616, 384, 1.0},
                                                         {1000.0, 615, 384, 0.0},
                                                         {500.0, 615, 320, 1.0},
@@ -228,9 +226,8 @@ TEST(SimMeasure, LoopedBackSourcesAreClippedAcCoupledGroundedAndRamped) {
 }
 
 TEST(SimMeasure, ContinuousBlocksJoinAndHoldWhatTheInputsSawWhileTheyWereAcquired) {
-    // The same run with and without changes: at sample 1536 (after block 1, halfway through
-    // block 2) the source's range and input 2's, at 2048 (after block 2) the source switched off
-    // and input 1 AC coupled. Both runs start on a whole millisecond, a whole number of periods.
+    // Runs without and with changes: at sample 1536 the source's range and input 2's, at 2048 (after
+    // block 2) source off and input 1 AC coupled. Both start on a whole millisecond, whole periods.
     std::vector<double> runs[2][3];
     for (bool change : {false, true}) {
         Rig r;
