@@ -69,9 +69,9 @@ TEST(SimTrace, TheLogKeepsCallsInjectedFailuresCountDownOrLastAndEveryStatusHasA
 
     ost7720_setSpan(s, 1, 30000);
     std::string buf(40, '#');  // details cut to the size given, NUL-ended, nothing past it written
-    EXPECT_EQ(ost7720_errorDetails(s, buf.data() + 30, 0), sim::err_invalid_count);
-    ASSERT_EQ(ost7720_errorDetails(s, buf.data() + 20, 1), 0);
     ASSERT_EQ(ost7720_errorDetails(s, buf.data(), 10), 0);
+    ASSERT_EQ(ost7720_errorDetails(s, buf.data() + 20, 1), 0);
+    EXPECT_EQ(ost7720_errorDetails(s, buf.data() + 30, 0), sim::err_invalid_count);
     EXPECT_EQ(buf, std::string("ost7720_s\0", 10) + std::string(10, '#') + '\0' + std::string(19, '#'));
     EXPECT_EQ(ost7720_errorDetails(s, nullptr, 100), sim::err_null_pointer);
 }
