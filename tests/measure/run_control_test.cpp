@@ -240,8 +240,7 @@ class FaultSweepTest : public RunControlTest {
         for (int n = 0; n < 6 && global::running == global::flag_true; ++n)
             tick(tick_seconds);
     }
-    // The session from a fresh program run; with `failing`, those functions fail `times` times
-    // (-1: always) in step number `failing_step`. Returns the first call of each step in the log.
+    // A fresh program's session, `failing` failing `times` (-1: always) in its step; the steps' starts.
     std::vector<size_t> session(size_t failing_step = SIZE_MAX, const std::set<std::string>& failing = {},
                                 int times = -1) {
         forms::destroy_all();
@@ -269,11 +268,10 @@ class FaultSweepTest : public RunControlTest {
         click(display.doneBtn);
         step();
         go_until_idle();
-        step();  // Repeat in the frequency domain, three blocks, Stop
+        step();  // Repeat in the frequency domain, six blocks, Stop
         MeasFrm& meas = forms::get<MeasFrm>();
-        click_all({main().MeasBtn, meas.RepeatBtn, meas.FreqBtn, meas.doneBtn, main().GoBtn});
-        for (int n = 0; n < 3; ++n)
-            tick(tick_seconds);
+        click_all({main().MeasBtn, meas.RepeatBtn, meas.FreqBtn, meas.doneBtn});
+        go_until_idle();
         if (global::running == global::flag_true)
             click(main().GoBtn);
         step();  // Manual trigger

@@ -104,14 +104,8 @@ TEST_F(SetupTest, EachTriggerSourceWarnsAboutItsContradictions) {
                "You may want to turn " + advice + " triggering in the " + page + " page.";
     };
     const std::string gap = "\r\n\r\n\r\n", some_sources = "some sources have been set to trigger.\r\n";
-    const std::string S1 = text("Source", "no sources have been set to trigger\r\n", "on source", "Source");
-    const std::string S2 =
-        text("Source", "some inputs have been set to trigger.\r\n", "off channel", "Input");
-    const std::string I1 = text("Input", "no inputs have been set to trigger\r\n", "on channel", "Input");
-    const std::string I2 = text("Input", some_sources, "off channel", "Source");
-    const std::string M1 =
-        text("Manual", "some input channels have been set to trigger\r\n\r\n", "off channel", "Input");
-    const std::string M2 = text("Manual", some_sources, "off channel", "Source");
+    const std::string I2 = text("Input", some_sources, "off channel", "Source"),
+                      M2 = text("Manual", some_sources, "off channel", "Source");
     auto set_trigger = [](int32_t channel, bool on) {
         ASSERT_EQ(ost7720_setTriggerChannel(global::session, channel, on ? 420 : 421), 0);
     };
@@ -128,17 +122,21 @@ TEST_F(SetupTest, EachTriggerSourceWarnsAboutItsContradictions) {
         set_trigger(global::source_ids[i], false);
     EXPECT_EQ(warnings(0), "");
     EXPECT_TRUE(sim::call_log().empty());  // Auto asks nothing
-    EXPECT_EQ(warnings(3), S1);
+    EXPECT_EQ(warnings(3), text("Source", "no sources have been set to trigger\r\n", "on source", "Source"));
     EXPECT_EQ(sim::call_log().size(), size_t(global::num_sources + global::num_inputs));
     set_trigger(4098, true);
     set_trigger(3, true);
-    EXPECT_EQ(warnings(3), S2);
+    EXPECT_EQ(warnings(3),
+              text("Source", "some inputs have been set to trigger.\r\n", "off channel", "Input"));
     EXPECT_EQ(warnings(2), I2);
     set_trigger(3, false);
-    EXPECT_EQ(warnings(2), I1 + gap + I2);
+    EXPECT_EQ(warnings(2),
+              text("Input", "no inputs have been set to trigger\r\n", "on channel", "Input") + gap + I2);
     EXPECT_EQ(warnings(1), M2);
     set_trigger(16, true);
-    EXPECT_EQ(warnings(1), M1 + gap + M2);
+    EXPECT_EQ(warnings(1),
+              text("Manual", "some input channels have been set to trigger\r\n\r\n", "off channel", "Input") +
+                  gap + M2);
 }
 
 }  // namespace

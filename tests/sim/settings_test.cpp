@@ -27,7 +27,7 @@ Setting setting(int32_t (*set)(int32_t, int32_t, T), int32_t (*getter)(int32_t, 
 
 }  // namespace
 
-TEST(SimSettings, BlockSizeSpanAndRangeAreCoercedOrRefusedKeepingTheOldValue) {
+TEST(SimSettings, EverySettingPowersOnKeepsOrCoercesValidValuesRefusesOthersAndComesBackWithPreset) {
     sim::reset({{8, 8, 1, 2, 8}, {30, 64, 0, 0, 1}});
     int32_t s = 0;
     ASSERT_EQ(ost7720_init("VXI0::8,30::INSTR", 1, 1, &s), 0);
@@ -62,11 +62,9 @@ TEST(SimSettings, BlockSizeSpanAndRangeAreCoercedOrRefusedKeepingTheOldValue) {
     }
     EXPECT_EQ(ost7720_setBlocksize(s, 4097, 1024), sim::err_wrong_channel_type);
     EXPECT_EQ(details(s), "ost7720_setBlocksize: channel 4097 is a source; the call takes inputs");
-}
 
-TEST(SimSettings, EverySettingPowersOnKeepsValidValuesRefusesOthersAndComesBackWithPreset) {
     sim::reset();
-    int32_t s = simtest::open_both();  // module 16 first: source 4097 is module 16's, 4098 module 8's
+    s = simtest::open_both();  // module 16 first: source 4097 is module 16's, 4098 module 8's
     // The lowest module's source powers on active in Sine at 1 kHz, 1 V, Normal: a first Go shows it.
     // clang-format off
     const struct { Setting setting; int32_t channel; double power_on, good, bad; int32_t status; } cases[] = {

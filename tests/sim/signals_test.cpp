@@ -68,8 +68,7 @@ TEST(SimSignals, TheFilterRollsOffToNyquistEvenForTablesAndNoiseFollowsItsSeedAc
         {0.0, 1.0, 0.0}, {0.8, 1.0, 0.01}, {1.04, 0.5, 0.05}, {1.27, 0.0, 1e-4}, {1.28, 0.0, 0.0}};
     for (const auto& [x, gain, tolerance] : points)
         EXPECT_NEAR(sg::anti_alias_gain(x * span, fs), gain, tolerance) << x;
-    // A table holding a sine takes the gain of the sine's frequency: 460 periods in 1024 samples,
-    // 0.449 fs, in the roll-off.
+    // A table holding a sine takes its frequency's gain: 460 periods in 1024 samples, in the roll-off.
     sg::SourceParams p = source(code::mode_arbitrary);
     const std::vector<int32_t> sine =
         table([](int k) { return 1e9 * std::sin(2 * std::numbers::pi * 460 * k / 1024.0); });
@@ -150,7 +149,7 @@ TEST(SimSignals, LevelAndBoundTriggersFireWithHysteresisAcrossBlocks) {
     }
 }
 
-TEST(SimSignals, PeriodStartsFollowTheSourceMode) {
+TEST(SimSignals, PeriodStartsFollowTheSourceModeAndSameOutputComparesEverySetting) {
     sg::SourceParams p = source(code::mode_sine, 1.0, 1000.0, 90.0);
     EXPECT_NEAR(sg::next_period_start(p, 0.0), 0.00075, 1e-15);  // a quarter period before the whole
     p.active_since = 2.00005;                                    // not before the source is running
@@ -164,10 +163,8 @@ TEST(SimSignals, PeriodStartsFollowTheSourceMode) {
     p = source(code::mode_arbitrary);
     p.arb_table = half;
     EXPECT_NEAR(sg::next_period_start(p, 0.001), 0.01, 1e-15);
-}
 
-TEST(SimSignals, SameOutputComparesEverySettingAndTheTableByContent) {
-    const std::vector<int32_t> copy = ramp;
+    const std::vector<int32_t> copy = ramp;  // the same output: every setting, the table by content
     sg::SourceParams a = source(code::mode_arbitrary), b = a;
     a.arb_table = ramp;
     b.arb_table = copy;

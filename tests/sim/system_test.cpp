@@ -51,8 +51,7 @@ TEST(SimDiscovery, FindsModulesInAddressOrderAsTheEnvironmentSaysAndTheResourceL
     std::vector<int32_t> r(27 * 3 + 1, -3);
     const int32_t addresses[3] = {16, 8, 30}, unknown[1] = {9};
     ASSERT_EQ(ost7720_getHWConfig(0, 3, addresses, r.data()), 0);
-    // Address; memory in units of 262144 per MB; inputs and tachometers of module 8; the largest
-    // block 1 MB holds for 64 inputs; nothing past the three records.
+    // Address; memory, 262144 units a MB; module 8's inputs, tachs; 1 MB's block for 64 inputs; no more.
     EXPECT_EQ((std::vector<int32_t>{r[0], r[25], r[27 + 25], r[27 + 6], r[27 + 8], r[54 + 20], r[81]}),
               (std::vector<int32_t>{16, 32 * 262144, 2097152, 8, 2, 2048, -3}));
     EXPECT_EQ(ost7720_getHWConfig(0, 1, unknown, r.data()), sim::err_resource_not_found);
