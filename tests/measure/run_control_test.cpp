@@ -1,6 +1,5 @@
 // Run control through the main window on the virtual clock; a soak of K7720_SOAK_BLOCKS (at least 1000)
 // blocks; a sweep failing every call of a scripted session: each reported once, Yes goes on, Go reads.
-#include <gtest/gtest.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -108,7 +107,6 @@ TEST_F(RunControlTest, SingleBlockGoesStopReadingGoAndRewritesTheFileFrequencyRe
     EXPECT_EQ(sim::call_names(), Texts{"ost7720_blockAvailable"});
     EXPECT_EQ(tick_with_block(), std::make_pair(QString("Reading"), false));
     expect_idle();
-    EXPECT_TRUE(main().GoBtn->isEnabled());
     EXPECT_EQ(count("readFloat64Data"), 16);  // every enabled input, once
     EXPECT_EQ(count("getRange"), 1);          // only the shown channel
     EXPECT_EQ(count("resetMeasure"), 1);

@@ -1,6 +1,4 @@
 // Measurement set-up: the calls sent for the settings, read-back, arming and trigger warnings.
-#include <gtest/gtest.h>
-
 #include <set>
 
 #include "core/global.h"

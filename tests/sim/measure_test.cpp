@@ -108,7 +108,7 @@ TEST(SimMeasure, BlocksCompleteBlockSizeOverSampleRateAfterTheStart) {
     }
 }
 
-TEST(SimMeasure, BlockModeWaitsForTheReadAndAManualTriggerCountsOnlyWhileTheMeasurementWaitsForOne) {
+TEST(SimMeasure, BlockModeWaitsForTheReadManualTriggersCountOnlyWhileAwaitedAndArmingRunsInItsOrder) {
     Rig m;  // auto trigger: one block, then nothing until it is read; the next follows the read
     m.start(340);
     sim::advance_clock(5 * 1024 / fs);
@@ -138,6 +138,26 @@ TEST(SimMeasure, BlockModeWaitsForTheReadAndAManualTriggerCountsOnlyWhileTheMeas
     c.trigger(0);
     c.expect_block_after(1024);
     c.trigger(sim::warn_trigger_ignored, "continuous data runs on without further triggers");
+
+    Rig a;  // across mainframes: the arming calls run only in their order
+    EXPECT_EQ(ost7720_triggerMeasure(a.s, a.all, 0), sim::err_measurement_state);
+    ASSERT_EQ(ost7720_setArmMode(a.s, a.all, 430), 0);
+    EXPECT_EQ(ost7720_armMeasureMasterSetup(a.s, 16), sim::err_measurement_state);
+    EXPECT_EQ(details(a.s), "ost7720_armMeasureMasterSetup: no measurement: call ost7720_initMeasure first");
+    a.start(340);
+    EXPECT_EQ(ost7720_armMeasure(a.s, a.all, 0), sim::err_measurement_state);
+    EXPECT_EQ(details(a.s), "ost7720_armMeasure: must follow armMeasureMasterSetup, not initMeasure");
+    ASSERT_EQ(ost7720_armMeasureMasterSetup(a.s, 16), 0);
+    EXPECT_EQ(ost7720_armMeasureSlaveFinish(a.s, 1), sim::err_measurement_state);
+    ASSERT_EQ(ost7720_armMeasure(a.s, a.all, 0), 0);
+    EXPECT_EQ(ost7720_armMeasureMasterFinish(a.s, 16), sim::err_measurement_state);
+    ASSERT_EQ(ost7720_armMeasureSlaveFinish(a.s, 1), 0);
+    sim::advance_clock(1.0);
+    EXPECT_EQ(a.available(), 0);  // nothing runs before the master finishes
+    a.trigger(sim::warn_trigger_ignored, "the measurement is not armed yet");
+    ASSERT_EQ(ost7720_armMeasureMasterFinish(a.s, 16), 0);
+    a.expect_block_after(1024);
+    EXPECT_EQ(ost7720_armMeasureMasterFinish(a.s, 16), sim::err_measurement_state);
 }
 
 TEST(SimMeasure, InputAndSourceTriggersFireWhereTheirSignalsSay) {
@@ -257,28 +277,6 @@ TEST(SimMeasure, ContinuousBlocksJoinAndHoldWhatTheInputsSawWhileTheyWereAcquire
     EXPECT_NEAR(b[1], k * b[0] - a[1023], 0.01);
     EXPECT_NEAR(peak(runs[1][2], 512), 0.5, 0.005);
     EXPECT_NEAR(peak(runs[0][2], 512), 1.0, 0.005);
-}
-
-TEST(SimMeasure, MultiMainframeArmingRunsOnlyInItsOrder) {
-    Rig r;
-    EXPECT_EQ(ost7720_triggerMeasure(r.s, r.all, 0), sim::err_measurement_state);
-    ASSERT_EQ(ost7720_setArmMode(r.s, r.all, 430), 0);
-    EXPECT_EQ(ost7720_armMeasureMasterSetup(r.s, 16), sim::err_measurement_state);
-    EXPECT_EQ(details(r.s), "ost7720_armMeasureMasterSetup: no measurement: call ost7720_initMeasure first");
-    r.start(340);
-    EXPECT_EQ(ost7720_armMeasure(r.s, r.all, 0), sim::err_measurement_state);
-    EXPECT_EQ(details(r.s), "ost7720_armMeasure: must follow armMeasureMasterSetup, not initMeasure");
-    ASSERT_EQ(ost7720_armMeasureMasterSetup(r.s, 16), 0);
-    EXPECT_EQ(ost7720_armMeasureSlaveFinish(r.s, 1), sim::err_measurement_state);
-    ASSERT_EQ(ost7720_armMeasure(r.s, r.all, 0), 0);
-    EXPECT_EQ(ost7720_armMeasureMasterFinish(r.s, 16), sim::err_measurement_state);
-    ASSERT_EQ(ost7720_armMeasureSlaveFinish(r.s, 1), 0);
-    sim::advance_clock(1.0);
-    EXPECT_EQ(r.available(), 0);  // nothing runs before the master finishes
-    r.trigger(sim::warn_trigger_ignored, "the measurement is not armed yet");
-    ASSERT_EQ(ost7720_armMeasureMasterFinish(r.s, 16), 0);
-    r.expect_block_after(1024);
-    EXPECT_EQ(ost7720_armMeasureMasterFinish(r.s, 16), sim::err_measurement_state);
 }
 
 TEST(SimMeasure, ReadsAreExactAndBoundedOverrunWarnsOnceAndResetDiscards) {
