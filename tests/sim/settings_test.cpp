@@ -1,5 +1,4 @@
 // Per-channel settings: coercion and refusal with their details, power-on values, preset.
-#include <functional>
 #include <limits>
 
 #include "sim_test_util.h"
@@ -13,17 +12,13 @@ constexpr int32_t ok = 0, bad_value = sim::err_invalid_value, bad_code = sim::er
 
 // A setting's set and get calls, whole-number settings carried as doubles so one table holds all.
 struct Setting {
-    std::function<int32_t(int32_t, int32_t, double)> set;
-    std::function<double(int32_t, int32_t)> get;
+    int32_t (*set)(int32_t, int32_t, double);
+    double (*get)(int32_t, int32_t);
 };
 
-template <class T>
-Setting setting(int32_t (*set)(int32_t, int32_t, T), int32_t (*getter)(int32_t, int32_t, T*)) {
-    return {[set](int32_t s, int32_t ch, double v) { return set(s, ch, static_cast<T>(v)); },
-            [getter](int32_t s, int32_t ch) { return static_cast<double>(get(getter, s, ch)); }};
-}
-
-#define SETTING(name) setting(ost7720_set##name, ost7720_get##name)
+#define SETTING(name)                                                                    \
+    Setting([](int32_t s, int32_t ch, double v) { return ost7720_set##name(s, ch, v); }, \
+            [](int32_t s, int32_t ch) { return static_cast<double>(get(ost7720_get##name, s, ch)); })
 
 }  // namespace
 

@@ -17,9 +17,7 @@ constexpr double fs = 51200.0;  // the sample rate at span 20000 Hz
 constexpr double dt = 1.0 / fs;
 
 sg::SourceParams source(int32_t mode, double range = 1.0, double frequency = 1000.0, double phase = 0.0) {
-    sg::SourceParams p;
-    std::tie(p.mode, p.range, p.frequency, p.phase_deg) = std::tuple(mode, range, frequency, phase);
-    return p;
+    return {.mode = mode, .range = range, .frequency = frequency, .phase_deg = phase};
 }
 
 std::vector<double> render(const sg::SourceParams& p, double t0, size_t n, bool ac = false, bool aa = false) {
