@@ -191,7 +191,7 @@ TEST(SimMeasure, InputAndSourceTriggersFireWhereTheirSignalsSay) {
     EXPECT_GT(v[2], v[0]);
 }
 
-TEST(SimMeasure, TheAntiAliasFilterStopsWhatWouldAliasAndPassesTheBand) {
+TEST(SimMeasure, LoopedBackSourcesAreFilteredClippedAcCoupledGroundedAndRamped) {
     // Span 625 Hz: 1600 samples/s, lines 1.5625 Hz apart; 1 kHz aliases to 600 Hz (line 384), 500 is 320.
     for (const auto& [freq, filter, line, amplitude] : {std::tuple{1000.0, 616, 384, 1.0},
                                                         {1000.0, 615, 384, 0.0},
@@ -210,9 +210,7 @@ TEST(SimMeasure, TheAntiAliasFilterStopsWhatWouldAliasAndPassesTheBand) {
         EXPECT_NEAR(spectrum[line + 1], amplitude / 2, 0.01);  // Hann: half the line one away
         EXPECT_LT(*std::max_element(spectrum.begin(), spectrum.end()), amplitude + 0.01);
     }
-}
 
-TEST(SimMeasure, LoopedBackSourcesAreClippedAcCoupledGroundedAndRamped) {
     Rig r;
     r.source(5.0, 1000.0);
     ASSERT_EQ(ost7720_setRange(r.s, 1, 1.0), 0);

@@ -59,7 +59,7 @@ TEST(SimSignals, BlocksOfEverySourceFormJoinWhereverTheyAreCut) {
     }
 }
 
-TEST(SimSignals, TheFilterRollsOffToNyquistEvenForTablesAndNoiseFollowsItsSeedAcrossBlocks) {
+TEST(SimSignals, TheFilterRollsOffNoiseFollowsItsSeedArbitraryIsScaledAcCouplingTakesTheMeanBurstsGate) {
     const double span = fs / 2.56;
     // At x times the span: the band passes, -6 dB near 1.04, 80 dB down short of Nyquist, 0 beyond.
     const std::tuple<double, double, double> points[] = {
@@ -86,13 +86,11 @@ TEST(SimSignals, TheFilterRollsOffToNyquistEvenForTablesAndNoiseFollowsItsSeedAc
     EXPECT_TRUE(std::equal(tail.begin(), tail.end(), a.begin() + 4096));
     EXPECT_NEAR(offset[17], 5.0 + a[17], 1e-15);
     EXPECT_NEAR(rms(a), 1e-3, 1e-4);
-}
 
-TEST(SimSignals, ArbitraryIsScaledAcCouplingTakesTheLongRunMeanAndBurstsGate) {
     std::vector<int32_t> steps = table([](int k) { return (k % 4 - 2) * 536870912.0; });  // -1/2 .. 1/4
     steps[1000] = 1 << 30;
     steps[7] = std::numeric_limits<int32_t>::min();
-    sg::SourceParams p = source(code::mode_arbitrary, 4.0);
+    p = source(code::mode_arbitrary, 4.0);
     p.arb_table = steps;
     const std::vector<double> v = render(p, 0.0, 2100);
     EXPECT_EQ(std::vector<double>(v.begin(), v.begin() + 8),
