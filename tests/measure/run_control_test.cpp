@@ -124,7 +124,7 @@ TEST_F(RunControlTest, SingleBlockGoesStopReadingGoAndRewritesTheFileFrequencyRe
     EXPECT_EQ(global::trace1_data[600], 0.0);
 }
 
-TEST_F(RunControlTest, RepeatAppendsOneBlockPerBlockUntilStopAndSharedChannelsAreReadOnce) {
+TEST_F(RunControlTest, RepeatAppendsABlockPerBlockUntilStopOrAPageButtonSharedChannelsAreReadOnce) {
     global::single_block = global::flag_false;
     global::trace_channel = {3, 3, 0, 5, 0};
     global::trace_file[0] = file("a.txt");
@@ -152,6 +152,23 @@ TEST_F(RunControlTest, RepeatAppendsOneBlockPerBlockUntilStopAndSharedChannelsAr
     expect_idle();
     tick(block_seconds);  // a stray tick after Stop does nothing
     EXPECT_EQ(sim::call_names(), Texts{"ost7720_resetMeasure"});
+
+    click(main().GoBtn);
+    sim::clear_call_log();
+    click(main().DispBtn);
+    EXPECT_EQ(sim::call_names().front(), "ost7720_resetMeasure");
+    expect_idle();
+    EXPECT_FALSE(main().isVisible());
+    // A page button pressed while the tick shows "Reading": the reset measurement is not read.
+    click(forms::get<DispFrm>().cancelBtn);
+    click(main().GoBtn);
+    sim::clear_call_log();
+    QTimer::singleShot(0, [&] { main().DispBtn_Click(); });
+    tick(block_seconds);
+    EXPECT_EQ(count("resetMeasure"), 1);
+    EXPECT_EQ(count("readFloat64Data"), 0);
+    expect_idle();
+    EXPECT_TRUE(main().GoBtn->isEnabledTo(&main()));  // usable again when the main window comes back
 }
 
 TEST_F(RunControlTest, ManualTriggerIsUsableOnlyWhileWaitingAndOnlyANegativePollStatusIsReported) {
@@ -174,26 +191,6 @@ TEST_F(RunControlTest, ManualTriggerIsUsableOnlyWhileWaitingAndOnlyANegativePoll
     EXPECT_EQ(global::trace_has_data[0], global::flag_true);
     EXPECT_FALSE(main().TriggerBtn->isEnabled());
     EXPECT_EQ(main().GoBtn->text(), "Go");
-}
-
-TEST_F(RunControlTest, PageButtonStopsTheRunEvenWhileABlockIsRead) {
-    click(main().GoBtn);
-    sim::clear_call_log();
-    click(main().DispBtn);
-    EXPECT_EQ(sim::call_names().front(), "ost7720_resetMeasure");
-    expect_idle();
-    EXPECT_FALSE(main().isVisible());
-    // A page button pressed while the tick shows "Reading": the reset measurement is not read.
-    click(forms::get<DispFrm>().cancelBtn);
-    global::single_block = global::flag_false;
-    click(main().GoBtn);
-    sim::clear_call_log();
-    QTimer::singleShot(0, [&] { main().DispBtn_Click(); });
-    tick(block_seconds);
-    EXPECT_EQ(count("resetMeasure"), 1);
-    EXPECT_EQ(count("readFloat64Data"), 0);
-    expect_idle();
-    EXPECT_TRUE(main().GoBtn->isEnabledTo(&main()));  // usable again when the main window comes back
 }
 
 TEST_F(RunControlTest, RepeatRunKeepsMemoryFlatWritesEveryBlockAndLeavesNoFileOpen) {

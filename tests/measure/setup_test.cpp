@@ -37,7 +37,7 @@ class SetupTest : public PanelTest {
     }
 };
 
-TEST_F(SetupTest, EachSettingSendsItsCodesInOrder) {
+TEST_F(SetupTest, EachSettingSendsItsCodesInOrderBlockSizeAndSpanAreReadBackARefusedSpanIsTold) {
     EXPECT_EQ(sent(), (Texts{"setBlocksize(inputs, 1024)", "getBlocksize(inputs)", "setSpan(inputs, 20000)",
                              "getSpan(inputs)", "setActive(inputs, 421)", "setActive(tachs, 421)",
                              "setActive(inputs, 420)", "setDataMode(inputs, 340)", "setCalcData(inputs, 724)",
@@ -59,17 +59,7 @@ TEST_F(SetupTest, EachSettingSendsItsCodesInOrder) {
     EXPECT_EQ(sent(4), (Texts{"armMeasureMasterSetup(16)", "armMeasure(all, 0)", "armMeasureSlaveFinish(1)",
                               "armMeasureMasterFinish(16)"}));
     EXPECT_TRUE(messages.empty());
-}
 
-TEST_F(SetupTest, YesToAReportGoesOnWithTheNextCall) {
-    const Texts clean = sent(), names = sim::call_names();
-    for (const std::string& function : std::set<std::string>(names.begin(), names.end())) {
-        sim::fail(function, -1074003951, 1);
-        EXPECT_EQ(sent(), clean) << function;
-    }
-}
-
-TEST_F(SetupTest, AcceptedBlockSizeAndSpanAreReadBackAndARefusedSpanGivesTheSpanMessage) {
     global::blocksize = 1000;
     global::span = 15000;
     setup_measurement();
@@ -93,6 +83,14 @@ TEST_F(SetupTest, AcceptedBlockSizeAndSpanAreReadBackAndARefusedSpanGivesTheSpan
     setup_measurement();
     EXPECT_EQ(calls({"armMeasureMasterSetup", "armMeasureSlaveFinish"}),
               (Texts{"armMeasureMasterSetup(0)", "armMeasureSlaveFinish(4097)"}));
+}
+
+TEST_F(SetupTest, YesToAReportGoesOnWithTheNextCall) {
+    const Texts clean = sent(), names = sim::call_names();
+    for (const std::string& function : std::set<std::string>(names.begin(), names.end())) {
+        sim::fail(function, -1074003951, 1);
+        EXPECT_EQ(sent(), clean) << function;
+    }
 }
 
 TEST_F(SetupTest, EachTriggerSourceWarnsAboutItsContradictions) {

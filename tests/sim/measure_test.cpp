@@ -89,7 +89,7 @@ double peak(const std::vector<double>& v, size_t from = 0) {
 
 }  // namespace
 
-TEST(SimMeasure, BlocksCompleteBlockSizeOverSampleRateAfterTheStart) {
+TEST(SimMeasure, BlocksCompleteOnTimeReadsAreExactAndBoundedOverrunWarnsOnceAndResetDiscards) {
     for (const auto& [span, size] : {std::pair{20000.0, 1024}, {20000.0, 256}, {2500.0, 4096}}) {
         SCOPED_TRACE(testing::Message() << span << " Hz, " << size);
         Rig r;
@@ -106,6 +106,35 @@ TEST(SimMeasure, BlocksCompleteBlockSizeOverSampleRateAfterTheStart) {
         EXPECT_EQ(r.available(2), 2);
         EXPECT_EQ(r.available(), 1);  // the fewest of the group
     }
+
+    Rig r;
+    sim::set_input_samples(4, {1.5, -2, 0, 1e-20});
+    ASSERT_EQ(ost7720_setActive(r.s, 2, 421), 0);  // inactive inputs take no part
+    r.start(341);
+    sim::advance_clock(3 * 1024 / fs);
+    ASSERT_EQ(r.available(), 3);
+    const std::vector<double> v = r.read(4);
+    EXPECT_EQ(std::vector<double>(v.begin(), v.begin() + 5), (std::vector<double>{1.5, -2, 0, 1e-20, 1.5}));
+    r.read(1, 346, 512, sim::err_data_not_enabled);
+    EXPECT_EQ(details(r.s), "ost7720_readFloat64Data: frequency data of channel 1 is not enabled");
+    r.read(1, 345, 1025, sim::err_invalid_count);
+    r.read(1, 347, 1024, sim::err_invalid_code);
+    r.read(r.inputs, 345, 1024, sim::err_invalid_channel);
+    r.read(4097, 345, 1024, sim::err_wrong_channel_type);
+    r.read(2, 345, 1024, sim::err_no_data);
+    EXPECT_EQ(details(r.s), "ost7720_readFloat64Data: channel 2 is not measuring");
+    r.read(1, 345, 100);  // fewer values may be read
+    // The module keeps 2 x 65536 / 1024 = 128 blocks; a reader 200 blocks behind is warned once.
+    sim::advance_clock(200 * 1024 / fs);
+    int32_t a = 0;
+    EXPECT_EQ(ost7720_blockAvailable(r.s, 1, &a), 1);
+    EXPECT_EQ(a, 128);
+    EXPECT_EQ(ost7720_blockAvailable(r.s, 1, &a), 0);
+
+    ASSERT_EQ(ost7720_resetMeasure(r.s, r.all), 0);
+    r.read(1, 345, 1024, sim::err_no_data);
+    sim::advance_clock(1.0);
+    EXPECT_EQ(r.available(), 0);
 }
 
 TEST(SimMeasure, BlockModeWaitsForTheReadManualTriggersCountOnlyWhileAwaitedAndArmingRunsInItsOrder) {
@@ -275,35 +304,4 @@ TEST(SimMeasure, ContinuousBlocksJoinAndHoldWhatTheInputsSawWhileTheyWereAcquire
     EXPECT_NEAR(b[1], k * b[0] - a[1023], 0.01);
     EXPECT_NEAR(peak(runs[1][2], 512), 0.5, 0.005);
     EXPECT_NEAR(peak(runs[0][2], 512), 1.0, 0.005);
-}
-
-TEST(SimMeasure, ReadsAreExactAndBoundedOverrunWarnsOnceAndResetDiscards) {
-    Rig r;
-    sim::set_input_samples(4, {1.5, -2, 0, 1e-20});
-    ASSERT_EQ(ost7720_setActive(r.s, 2, 421), 0);  // inactive inputs take no part
-    r.start(341);
-    sim::advance_clock(3 * 1024 / fs);
-    ASSERT_EQ(r.available(), 3);
-    const std::vector<double> v = r.read(4);
-    EXPECT_EQ(std::vector<double>(v.begin(), v.begin() + 5), (std::vector<double>{1.5, -2, 0, 1e-20, 1.5}));
-    r.read(1, 346, 512, sim::err_data_not_enabled);
-    EXPECT_EQ(details(r.s), "ost7720_readFloat64Data: frequency data of channel 1 is not enabled");
-    r.read(1, 345, 1025, sim::err_invalid_count);
-    r.read(1, 347, 1024, sim::err_invalid_code);
-    r.read(r.inputs, 345, 1024, sim::err_invalid_channel);
-    r.read(4097, 345, 1024, sim::err_wrong_channel_type);
-    r.read(2, 345, 1024, sim::err_no_data);
-    EXPECT_EQ(details(r.s), "ost7720_readFloat64Data: channel 2 is not measuring");
-    r.read(1, 345, 100);  // fewer values may be read
-    // The module keeps 2 x 65536 / 1024 = 128 blocks; a reader 200 blocks behind is warned once.
-    sim::advance_clock(200 * 1024 / fs);
-    int32_t a = 0;
-    EXPECT_EQ(ost7720_blockAvailable(r.s, 1, &a), 1);
-    EXPECT_EQ(a, 128);
-    EXPECT_EQ(ost7720_blockAvailable(r.s, 1, &a), 0);
-
-    ASSERT_EQ(ost7720_resetMeasure(r.s, r.all), 0);
-    r.read(1, 345, 1024, sim::err_no_data);
-    sim::advance_clock(1.0);
-    EXPECT_EQ(r.available(), 0);
 }
