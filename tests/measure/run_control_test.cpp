@@ -326,17 +326,17 @@ class FaultSweepTest : public RunControlTest {
 TEST_F(FaultSweepTest, EveryCallFailingIsReportedUnderItsNameYesFinishesAndGoStillWorks) {
     const std::vector<size_t> starts = session();
     EXPECT_EQ(reports(), Texts{});
+    const Texts clean = sim::call_names();  // a session that calls most functions
+    EXPECT_GE(std::set<std::string>(clean.begin(), clean.end()).size(), 44u);
     std::vector<std::set<std::string>> functions(starts.size() - 1);
     for (size_t s = 0; s + 1 < starts.size(); ++s)
         for (size_t i = starts[s]; i < starts[s + 1]; ++i)
             functions[s].insert(sim::call_log()[i].name);
     for (const char* fatal : {"ost7720_find", "ost7720_initA", "ost7720_initB3", "ost7720_initC"})
         functions[0].erase(fatal);  // they end the program
-    std::set<std::string> all;
     for (size_t run = 0; run < 2 * functions.size(); ++run) {
         const size_t s = run / 2;
         SCOPED_TRACE("step " + std::to_string(s) + (run % 2 ? ", first calls" : ""));
-        all.insert(functions[s].begin(), functions[s].end());
         const size_t discovery_end = session(s, functions[s], run % 2 ? 1 : -1).at(1);
         EXPECT_EQ(reports(), failed_calls(discovery_end));
         // Yes let the session finish. A session the VXI page could not open needs its OK again.
@@ -353,7 +353,6 @@ TEST_F(FaultSweepTest, EveryCallFailingIsReportedUnderItsNameYesFinishesAndGoSti
         }
         EXPECT_EQ(messages.size(), before);
     }
-    EXPECT_GE(all.size(), 40u);  // every function the session calls failed somewhere
 }
 
 }  // namespace

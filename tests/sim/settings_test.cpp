@@ -27,12 +27,8 @@ TEST(SimSettings, EverySettingPowersOnKeepsOrCoercesValidValuesRefusesOthersAndC
     int32_t s = 0;
     ASSERT_EQ(ost7720_init("VXI0::8,30::INSTR", 1, 1, &s), 0);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Step {
-        double request, kept;
-        int32_t status;
-        const char* detail = nullptr;
-    };
     // clang-format off
+    struct Step { double request, kept; int32_t status; const char* detail = nullptr; };
     const struct { Setting setting; int32_t channel; std::vector<Step> steps; } runs[] = {
         // In order: a refused request keeps the value before it.
         {SETTING(Blocksize), 1, {{1000, 1024, ok}, {1, 64, ok}, {65536, 65536, ok}, {0, 65536, bad_value},

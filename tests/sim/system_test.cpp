@@ -36,11 +36,14 @@ TEST(SimDiscovery, FindsModulesInAddressOrderAsTheEnvironmentSaysAndTheResourceL
     EnvVar env("OST7720_SIM_MODULES", "10:8:1:0:4,160:8:1:0:4");
     sim::reset_from_environment();
     ASSERT_EQ(ost7720_init("VXI0::160,10::INSTR", 1, 1, &s), 0);
-    EXPECT_EQ(simtest::channel_counts(s), (std::vector<int32_t>{18, 16, 2, 0}));
+    int32_t n[4] = {};  // total, input, source and tachometer channels
+    ASSERT_EQ(ost7720_getNumChans(s, &n[0], &n[1], &n[2], &n[3]), 0);
+    EXPECT_EQ(std::vector<int32_t>(n, n + 4), (std::vector<int32_t>{18, 16, 2, 0}));
     // The resource list's order fixes the channel numbering; the hardware records.
     sim::reset({{8, 8, 1, 2, 8}, {16, 8, 1, 0, 32}, {30, 64, 0, 0, 1}});
     int32_t both = simtest::open_both(), m8 = 0, trig = 0;
-    EXPECT_EQ(simtest::channel_counts(both), (std::vector<int32_t>{20, 16, 2, 2}));
+    ASSERT_EQ(ost7720_getNumChans(both, &n[0], &n[1], &n[2], &n[3]), 0);
+    EXPECT_EQ(std::vector<int32_t>(n, n + 4), (std::vector<int32_t>{20, 16, 2, 2}));
     ASSERT_EQ(ost7720_initC("VXI0::8::INSTR", 1, 0, &m8), 0);
     // Input 9 of the list is input 1 of module 8; source 4098 is module 8's, so are the tachometers.
     ASSERT_EQ(ost7720_setRange(both, 9, 0.5), 0);
