@@ -189,7 +189,7 @@ TEST(SimMeasure, BlockModeWaitsForTheReadManualTriggersCountOnlyWhileAwaitedAndA
     EXPECT_EQ(ost7720_armMeasureMasterFinish(a.s, 16), sim::err_measurement_state);
 }
 
-TEST(SimMeasure, InputAndSourceTriggersFireWhereTheirSignalsSay) {
+TEST(SimMeasure, TriggersFireWhereTheirSignalsSayAndContinuousBlocksJoinAndHoldWhatTheInputsSaw) {
     // Levels in % of 2 V; the samples repeat, so -slope fires on the next pass; Exit leaves 0 .. 0.5 V.
     std::vector<double> step(1000, -1.0), leave(400, 0.25);
     std::fill(step.begin() + 300, step.end(), 1.0);
@@ -218,6 +218,38 @@ TEST(SimMeasure, InputAndSourceTriggersFireWhereTheirSignalsSay) {
     std::vector<double> v = r.read(1);
     EXPECT_NEAR(v[0], 0.0, 2 * std::numbers::pi * 1000 / fs + 0.005);
     EXPECT_GT(v[2], v[0]);
+
+    // Runs without and with changes: at sample 1536 the source's range and input 2's, at 2048 (after
+    // block 2) source off and input 1 AC coupled. Both start on a whole millisecond, whole periods.
+    std::vector<double> runs[2][3];
+    for (bool change : {false, true}) {
+        Rig r;
+        r.source(1.0, 1000.0);
+        sim::advance_clock(std::ceil(sim::clock_seconds() * 1000.0) / 1000.0 - sim::clock_seconds());
+        r.start(341);
+        sim::advance_clock(1536 / fs);
+        if (change) {
+            ASSERT_EQ(ost7720_setRange(r.s, 4098, 0.5), 0);
+            ASSERT_EQ(ost7720_setRange(r.s, 2, 0.1), 0);
+        }
+        sim::advance_clock(512 / fs);
+        if (change) {
+            ASSERT_EQ(ost7720_setActive(r.s, 4098, 421), 0);
+            ASSERT_EQ(ost7720_setCoupling(r.s, 1, 100), 0);
+        }
+        for (int32_t i = 0; i < 3; ++i)
+            runs[change][i] = r.read(i == 1 ? 2 : 1);
+    }
+    for (size_t b = 0; b < 3; ++b)
+        for (size_t i = 0; i < (b == 2 ? 512u : 1024u); ++i)
+            ASSERT_NEAR(runs[0][b][i], runs[1][b][i], 1e-9) << b << " " << i;
+    // A sampled sine obeys x[n+1] = 2 cos(w) x[n] - x[n-1]; across the join too (1 mV noise).
+    const std::vector<double>&a = runs[0][0], &b = runs[0][2];
+    const double k = 2 * std::cos(2 * std::numbers::pi * 1000.0 / fs);
+    EXPECT_NEAR(b[0], k * a[1023] - a[1022], 0.01);
+    EXPECT_NEAR(b[1], k * b[0] - a[1023], 0.01);
+    EXPECT_NEAR(peak(runs[1][2], 512), 0.5, 0.005);
+    EXPECT_NEAR(peak(runs[0][2], 512), 1.0, 0.005);
 }
 
 TEST(SimMeasure, LoopedBackSourcesAreFilteredClippedAcCoupledGroundedAndRamped) {
@@ -270,38 +302,4 @@ TEST(SimMeasure, LoopedBackSourcesAreFilteredClippedAcCoupledGroundedAndRamped) 
     for (int32_t a = m.available(1); a > 1; --a)
         m.read(1);
     EXPECT_NEAR(mean(m.read(1)), 0.495, 0.01);  // the block over 0.98 .. 1.0 s
-}
-
-TEST(SimMeasure, ContinuousBlocksJoinAndHoldWhatTheInputsSawWhileTheyWereAcquired) {
-    // Runs without and with changes: at sample 1536 the source's range and input 2's, at 2048 (after
-    // block 2) source off and input 1 AC coupled. Both start on a whole millisecond, whole periods.
-    std::vector<double> runs[2][3];
-    for (bool change : {false, true}) {
-        Rig r;
-        r.source(1.0, 1000.0);
-        sim::advance_clock(std::ceil(sim::clock_seconds() * 1000.0) / 1000.0 - sim::clock_seconds());
-        r.start(341);
-        sim::advance_clock(1536 / fs);
-        if (change) {
-            ASSERT_EQ(ost7720_setRange(r.s, 4098, 0.5), 0);
-            ASSERT_EQ(ost7720_setRange(r.s, 2, 0.1), 0);
-        }
-        sim::advance_clock(512 / fs);
-        if (change) {
-            ASSERT_EQ(ost7720_setActive(r.s, 4098, 421), 0);
-            ASSERT_EQ(ost7720_setCoupling(r.s, 1, 100), 0);
-        }
-        for (int32_t i = 0; i < 3; ++i)
-            runs[change][i] = r.read(i == 1 ? 2 : 1);
-    }
-    for (size_t b = 0; b < 3; ++b)
-        for (size_t i = 0; i < (b == 2 ? 512u : 1024u); ++i)
-            ASSERT_NEAR(runs[0][b][i], runs[1][b][i], 1e-9) << b << " " << i;
-    // A sampled sine obeys x[n+1] = 2 cos(w) x[n] - x[n-1]; across the join too (1 mV noise).
-    const std::vector<double>&a = runs[0][0], &b = runs[0][2];
-    const double k = 2 * std::cos(2 * std::numbers::pi * 1000.0 / fs);
-    EXPECT_NEAR(b[0], k * a[1023] - a[1022], 0.01);
-    EXPECT_NEAR(b[1], k * b[0] - a[1023], 0.01);
-    EXPECT_NEAR(peak(runs[1][2], 512), 0.5, 0.005);
-    EXPECT_NEAR(peak(runs[0][2], 512), 1.0, 0.005);
 }

@@ -116,7 +116,7 @@ TEST(SimSignals, TheFilterRollsOffNoiseFollowsItsSeedArbitraryIsScaledAcCoupling
     EXPECT_NEAR(render(p, 0.0, 1, true)[0], 3.0 - 0.75, 1e-12);
 }
 
-TEST(SimSignals, LevelAndBoundTriggersFireWithHysteresisAcrossBlocks) {
+TEST(SimSignals, TriggersFireWithHysteresisAcrossBlocksPeriodStartsFollowTheModeSameOutputComparesAll) {
     const std::vector<double> jitter = {-1.0, -0.5, 0.0, 0.45, 0.55, 0.48, 0.52, 0.49, 0.6, 0.8},
                               falling = {1.0, 0.6, 0.35, 0.25, 0.35, 0.28, 0.1},
                               low_high = {-0.2, -0.1, 0.7, 0.9}, leave = {1.0, 0.0, 0.3, 0.6, 0.2, 0.7},
@@ -143,9 +143,7 @@ TEST(SimSignals, LevelAndBoundTriggersFireWithHysteresisAcrossBlocks) {
         EXPECT_EQ(find(std::span(c.v).first(c.split), c.upper, c.lower, c.positive, armed), c.first) << i;
         EXPECT_EQ(find(std::span(c.v).subspan(c.split), c.upper, c.lower, c.positive, armed), c.second) << i;
     }
-}
 
-TEST(SimSignals, PeriodStartsFollowTheSourceModeAndSameOutputComparesEverySetting) {
     sg::SourceParams p = source(code::mode_sine, 1.0, 1000.0, 90.0);
     EXPECT_NEAR(sg::next_period_start(p, 0.0), 0.00075, 1e-15);  // a quarter period before the whole
     p.active_since = 2.00005;                                    // not before the source is running
