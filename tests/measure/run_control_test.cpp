@@ -330,8 +330,7 @@ TEST_F(FaultSweepTest, EveryCallFailingIsReportedUnderItsNameYesFinishesAndGoSti
     EXPECT_GE(std::set<std::string>(clean.begin(), clean.end()).size(), 44u);
     std::vector<std::set<std::string>> functions(starts.size() - 1);
     for (size_t s = 0; s + 1 < starts.size(); ++s)
-        for (size_t i = starts[s]; i < starts[s + 1]; ++i)
-            functions[s].insert(sim::call_log()[i].name);
+        functions[s].insert(clean.begin() + starts[s], clean.begin() + starts[s + 1]);
     for (const char* fatal : {"ost7720_find", "ost7720_initA", "ost7720_initB3", "ost7720_initC"})
         functions[0].erase(fatal);  // they end the program
     for (size_t run = 0; run < 2 * functions.size(); ++run) {

@@ -89,7 +89,7 @@ double peak(const std::vector<double>& v, size_t from = 0) {
 
 }  // namespace
 
-TEST(SimMeasure, BlocksCompleteOnTimeReadsAreExactAndBoundedOverrunWarnsOnceAndResetDiscards) {
+TEST(SimMeasure, BlocksCompleteOnTimeWaitForTheReadOrTriggerArmInOrderAndReadExactly) {
     for (const auto& [span, size] : {std::pair{20000.0, 1024}, {20000.0, 256}, {2500.0, 4096}}) {
         SCOPED_TRACE(testing::Message() << span << " Hz, " << size);
         Rig r;
@@ -135,9 +135,7 @@ TEST(SimMeasure, BlocksCompleteOnTimeReadsAreExactAndBoundedOverrunWarnsOnceAndR
     r.read(1, 345, 1024, sim::err_no_data);
     sim::advance_clock(1.0);
     EXPECT_EQ(r.available(), 0);
-}
 
-TEST(SimMeasure, BlockModeWaitsForTheReadManualTriggersCountOnlyWhileAwaitedAndArmingRunsInItsOrder) {
     Rig m;  // auto trigger: one block, then nothing until it is read; the next follows the read
     m.start(340);
     sim::advance_clock(5 * 1024 / fs);
@@ -145,22 +143,22 @@ TEST(SimMeasure, BlockModeWaitsForTheReadManualTriggersCountOnlyWhileAwaitedAndA
     m.read_all();
     m.expect_block_after(1024);
 
-    Rig r;
-    r.start(340, 440);
+    Rig h;
+    h.start(340, 440);
     sim::advance_clock(10.0);
-    r.read(1, 345, 1024, sim::err_no_data);
-    EXPECT_EQ(details(r.s), "ost7720_readFloat64Data: no block of channel 1 is available");
-    r.trigger(0);
-    r.trigger(sim::warn_trigger_ignored, "an earlier trigger waits for its sample");
+    h.read(1, 345, 1024, sim::err_no_data);
+    EXPECT_EQ(details(h.s), "ost7720_readFloat64Data: no block of channel 1 is available");
+    h.trigger(0);
+    h.trigger(sim::warn_trigger_ignored, "an earlier trigger waits for its sample");
     sim::advance_clock(512 / fs);
-    r.trigger(sim::warn_trigger_ignored, "a block is being acquired");  // two presses, one block
-    r.expect_block_after(512);
-    r.trigger(sim::warn_trigger_ignored, "the last block waits to be read");
-    r.read_all();
+    h.trigger(sim::warn_trigger_ignored, "a block is being acquired");  // two presses, one block
+    h.expect_block_after(512);
+    h.trigger(sim::warn_trigger_ignored, "the last block waits to be read");
+    h.read_all();
     sim::advance_clock(1.0);
-    EXPECT_EQ(r.available(), 0);  // none of the ignored presses makes a block
-    r.trigger(0);
-    r.expect_block_after(1024);
+    EXPECT_EQ(h.available(), 0);  // none of the ignored presses makes a block
+    h.trigger(0);
+    h.expect_block_after(1024);
 
     Rig c;
     c.start(341, 440);
@@ -168,25 +166,25 @@ TEST(SimMeasure, BlockModeWaitsForTheReadManualTriggersCountOnlyWhileAwaitedAndA
     c.expect_block_after(1024);
     c.trigger(sim::warn_trigger_ignored, "continuous data runs on without further triggers");
 
-    Rig a;  // across mainframes: the arming calls run only in their order
-    EXPECT_EQ(ost7720_triggerMeasure(a.s, a.all, 0), sim::err_measurement_state);
-    ASSERT_EQ(ost7720_setArmMode(a.s, a.all, 430), 0);
-    EXPECT_EQ(ost7720_armMeasureMasterSetup(a.s, 16), sim::err_measurement_state);
-    EXPECT_EQ(details(a.s), "ost7720_armMeasureMasterSetup: no measurement: call ost7720_initMeasure first");
-    a.start(340);
-    EXPECT_EQ(ost7720_armMeasure(a.s, a.all, 0), sim::err_measurement_state);
-    EXPECT_EQ(details(a.s), "ost7720_armMeasure: must follow armMeasureMasterSetup, not initMeasure");
-    ASSERT_EQ(ost7720_armMeasureMasterSetup(a.s, 16), 0);
-    EXPECT_EQ(ost7720_armMeasureSlaveFinish(a.s, 1), sim::err_measurement_state);
-    ASSERT_EQ(ost7720_armMeasure(a.s, a.all, 0), 0);
-    EXPECT_EQ(ost7720_armMeasureMasterFinish(a.s, 16), sim::err_measurement_state);
-    ASSERT_EQ(ost7720_armMeasureSlaveFinish(a.s, 1), 0);
+    Rig x;  // across mainframes: the arming calls run only in their order
+    EXPECT_EQ(ost7720_triggerMeasure(x.s, x.all, 0), sim::err_measurement_state);
+    ASSERT_EQ(ost7720_setArmMode(x.s, x.all, 430), 0);
+    EXPECT_EQ(ost7720_armMeasureMasterSetup(x.s, 16), sim::err_measurement_state);
+    EXPECT_EQ(details(x.s), "ost7720_armMeasureMasterSetup: no measurement: call ost7720_initMeasure first");
+    x.start(340);
+    EXPECT_EQ(ost7720_armMeasure(x.s, x.all, 0), sim::err_measurement_state);
+    EXPECT_EQ(details(x.s), "ost7720_armMeasure: must follow armMeasureMasterSetup, not initMeasure");
+    ASSERT_EQ(ost7720_armMeasureMasterSetup(x.s, 16), 0);
+    EXPECT_EQ(ost7720_armMeasureSlaveFinish(x.s, 1), sim::err_measurement_state);
+    ASSERT_EQ(ost7720_armMeasure(x.s, x.all, 0), 0);
+    EXPECT_EQ(ost7720_armMeasureMasterFinish(x.s, 16), sim::err_measurement_state);
+    ASSERT_EQ(ost7720_armMeasureSlaveFinish(x.s, 1), 0);
     sim::advance_clock(1.0);
-    EXPECT_EQ(a.available(), 0);  // nothing runs before the master finishes
-    a.trigger(sim::warn_trigger_ignored, "the measurement is not armed yet");
-    ASSERT_EQ(ost7720_armMeasureMasterFinish(a.s, 16), 0);
-    a.expect_block_after(1024);
-    EXPECT_EQ(ost7720_armMeasureMasterFinish(a.s, 16), sim::err_measurement_state);
+    EXPECT_EQ(x.available(), 0);  // nothing runs before the master finishes
+    x.trigger(sim::warn_trigger_ignored, "the measurement is not armed yet");
+    ASSERT_EQ(ost7720_armMeasureMasterFinish(x.s, 16), 0);
+    x.expect_block_after(1024);
+    EXPECT_EQ(ost7720_armMeasureMasterFinish(x.s, 16), sim::err_measurement_state);
 }
 
 TEST(SimMeasure, TriggersFireWhereTheirSignalsSayAndContinuousBlocksJoinAndHoldWhatTheInputsSaw) {
