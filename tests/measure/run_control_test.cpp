@@ -95,7 +95,7 @@ std::multiset<std::string> open_files() {
     return out;
 }
 
-TEST_F(RunControlTest, SingleBlockGoesStopReadingGoAndRewritesTheFileFrequencyReadsHalf) {
+TEST_F(RunControlTest, SingleBlockGoesStopReadingGoFrequencyReadsHalfTriggerWhileWaitingPollErrorsReported) {
     global::trace_file[0] = file("t1.txt");
     { std::ofstream(global::trace_file[0]) << "old contents that must go\r\n"; }
     click(main().GoBtn);
@@ -122,6 +122,27 @@ TEST_F(RunControlTest, SingleBlockGoesStopReadingGoAndRewritesTheFileFrequencyRe
         }
     EXPECT_EQ(global::trace1_data.size(), 1025u);
     EXPECT_EQ(global::trace1_data[600], 0.0);
+
+    // By hand: Trigger usable only while waiting; only a negative poll status reported, Yes waits on.
+    global::trigger_source = 1;
+    main().run_resize();
+    click(main().GoBtn);
+    EXPECT_FALSE(main().TriggerBtn->isEnabled());
+    sim::fail("ost7720_blockAvailable", 3, 1);
+    tick(0);
+    EXPECT_TRUE(messages.empty());
+    sim::fail("ost7720_blockAvailable", -1074003951, 1);
+    tick(0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(global::running, global::flag_true);  // Yes keeps waiting
+    click(main().TriggerBtn);
+    EXPECT_FALSE(main().TriggerBtn->isEnabled());
+    click(main().TriggerBtn);  // disabled: no second call
+    EXPECT_EQ(count("triggerMeasure"), 1);
+    tick(block_seconds);  // triggered by hand: the block is there one block time later
+    EXPECT_EQ(global::trace_has_data[0], global::flag_true);
+    EXPECT_FALSE(main().TriggerBtn->isEnabled());
+    EXPECT_EQ(main().GoBtn->text(), "Go");
 }
 
 TEST_F(RunControlTest, RepeatAppendsABlockPerBlockUntilStopOrAPageButtonSharedChannelsAreReadOnce) {
@@ -169,28 +190,6 @@ TEST_F(RunControlTest, RepeatAppendsABlockPerBlockUntilStopOrAPageButtonSharedCh
     EXPECT_EQ(count("readFloat64Data"), 0);
     expect_idle();
     EXPECT_TRUE(main().GoBtn->isEnabledTo(&main()));  // usable again when the main window comes back
-}
-
-TEST_F(RunControlTest, ManualTriggerIsUsableOnlyWhileWaitingAndOnlyANegativePollStatusIsReported) {
-    global::trigger_source = 1;
-    main().run_resize();
-    click(main().GoBtn);
-    EXPECT_FALSE(main().TriggerBtn->isEnabled());
-    sim::fail("ost7720_blockAvailable", 3, 1);
-    tick(0);
-    EXPECT_TRUE(messages.empty());
-    sim::fail("ost7720_blockAvailable", -1074003951, 1);
-    tick(0);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(global::running, global::flag_true);  // Yes keeps waiting
-    click(main().TriggerBtn);
-    EXPECT_FALSE(main().TriggerBtn->isEnabled());
-    click(main().TriggerBtn);  // disabled: no second call
-    EXPECT_EQ(count("triggerMeasure"), 1);
-    tick(block_seconds);  // triggered by hand: the block is there one block time later
-    EXPECT_EQ(global::trace_has_data[0], global::flag_true);
-    EXPECT_FALSE(main().TriggerBtn->isEnabled());
-    EXPECT_EQ(main().GoBtn->text(), "Go");
 }
 
 TEST_F(RunControlTest, RepeatRunKeepsMemoryFlatWritesEveryBlockAndLeavesNoFileOpen) {

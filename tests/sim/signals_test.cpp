@@ -43,7 +43,7 @@ const std::vector<int32_t> ramp = table([](int k) { return k * 2096679.6875; });
 
 }  // namespace
 
-TEST(SimSignals, BlocksOfEverySourceFormJoinWhereverTheyAreCut) {
+TEST(SimSignals, BlocksJoinWhereverCutTheFilterRollsOffNoiseFollowsItsSeedTablesScaleAndBurstsGate) {
     for (int32_t mode : {code::mode_sine, code::mode_random, code::mode_zoom_random, code::mode_arbitrary,
                          code::mode_burst_sine}) {
         for (bool aa : {false, true}) {
@@ -57,9 +57,7 @@ TEST(SimSignals, BlocksOfEverySourceFormJoinWhereverTheyAreCut) {
                 ASSERT_NEAR(i < 1024 ? first[i] : second[i - 1024], whole[i], 1e-9) << mode << " " << i;
         }
     }
-}
 
-TEST(SimSignals, TheFilterRollsOffNoiseFollowsItsSeedArbitraryIsScaledAcCouplingTakesTheMeanBurstsGate) {
     const double span = fs / 2.56;
     // At x times the span: the band passes, -6 dB near 1.04, 80 dB down short of Nyquist, 0 beyond.
     const std::tuple<double, double, double> points[] = {
