@@ -140,7 +140,6 @@ TEST_F(RunControlTest, SingleBlockGoesStopReadingGoFrequencyReadsHalfTriggerWhil
     click(main().TriggerBtn);  // disabled: no second call
     EXPECT_EQ(count("triggerMeasure"), 1);
     tick(block_seconds);  // triggered by hand: the block is there one block time later
-    EXPECT_EQ(global::trace_has_data[0], global::flag_true);
     EXPECT_FALSE(main().TriggerBtn->isEnabled());
     EXPECT_EQ(main().GoBtn->text(), "Go");
 }

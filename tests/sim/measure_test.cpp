@@ -20,8 +20,7 @@ struct Rig {
         sim::reset();
         sim::use_virtual_clock();
         s = simtest::open_both();
-        std::vector<int32_t> ids(16);
-        std::iota(ids.begin(), ids.end(), 1);
+        std::vector<int32_t> ids = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
         ost7720_createChannelGroup(s, 16, ids.data(), &inputs);
         ids.insert(ids.end(), {4097, 4098, 8193, 8194});
         ost7720_createChannelGroup(s, 20, ids.data(), &all);
@@ -187,7 +186,7 @@ TEST(SimMeasure, BlocksCompleteOnTimeWaitForTheReadOrTriggerArmInOrderAndReadExa
     EXPECT_EQ(ost7720_armMeasureMasterFinish(x.s, 16), sim::err_measurement_state);
 }
 
-TEST(SimMeasure, TriggersFireWhereTheirSignalsSayAndContinuousBlocksJoinAndHoldWhatTheInputsSaw) {
+TEST(SimMeasure, TriggersFireAsSignalsSayBlocksJoinAndLoopedBackSourcesAreFilteredClippedAndRamped) {
     // Levels in % of 2 V; the samples repeat, so -slope fires on the next pass; Exit leaves 0 .. 0.5 V.
     std::vector<double> step(1000, -1.0), leave(400, 0.25);
     std::fill(step.begin() + 300, step.end(), 1.0);
@@ -248,36 +247,34 @@ TEST(SimMeasure, TriggersFireWhereTheirSignalsSayAndContinuousBlocksJoinAndHoldW
     EXPECT_NEAR(b[1], k * b[0] - a[1023], 0.01);
     EXPECT_NEAR(peak(runs[1][2], 512), 0.5, 0.005);
     EXPECT_NEAR(peak(runs[0][2], 512), 1.0, 0.005);
-}
 
-TEST(SimMeasure, LoopedBackSourcesAreFilteredClippedAcCoupledGroundedAndRamped) {
     // Span 625 Hz: 1600 samples/s, lines 1.5625 Hz apart; 1 kHz aliases to 600 Hz (line 384), 500 is 320.
     for (const auto& [freq, filter, line, amplitude] : {std::tuple{1000.0, 616, 384, 1.0},
                                                         {1000.0, 615, 384, 0.0},
                                                         {500.0, 615, 320, 1.0},
                                                         {500.0, 616, 320, 1.0}}) {
         SCOPED_TRACE(testing::Message() << freq << " Hz, filter " << filter);
-        Rig r;
-        r.source(1.0, freq);
-        ASSERT_EQ(ost7720_setSpan(r.s, r.inputs, 625.0), 0);
-        ASSERT_EQ(ost7720_setAntiAliasDigital(r.s, r.inputs, filter), 0);
-        ASSERT_EQ(ost7720_setEnable(r.s, r.inputs, 271, 280), 0);
-        r.start(341);
+        Rig c;
+        c.source(1.0, freq);
+        ASSERT_EQ(ost7720_setSpan(c.s, c.inputs, 625.0), 0);
+        ASSERT_EQ(ost7720_setAntiAliasDigital(c.s, c.inputs, filter), 0);
+        ASSERT_EQ(ost7720_setEnable(c.s, c.inputs, 271, 280), 0);
+        c.start(341);
         sim::advance_clock(1024 / 1600.0);
-        const std::vector<double> spectrum = r.read(1, 346, 512);
+        const std::vector<double> spectrum = c.read(1, 346, 512);
         EXPECT_NEAR(spectrum[line], amplitude, 0.01);
         EXPECT_NEAR(spectrum[line + 1], amplitude / 2, 0.01);  // Hann: half the line one away
         EXPECT_LT(*std::max_element(spectrum.begin(), spectrum.end()), amplitude + 0.01);
     }
 
-    Rig r;
-    r.source(5.0, 1000.0);
-    ASSERT_EQ(ost7720_setRange(r.s, 1, 1.0), 0);
-    r.start(341);
+    Rig c;  // looped back: clipped to the input's range
+    c.source(5.0, 1000.0);
+    ASSERT_EQ(ost7720_setRange(c.s, 1, 1.0), 0);
+    c.start(341);
     sim::advance_clock(1024 / fs);
-    std::vector<double> v = r.read(1), wide = r.read(2);  // ranges 1 V and 2 V
-    EXPECT_EQ(*std::max_element(v.begin(), v.end()), 1.0);
-    EXPECT_EQ(*std::min_element(v.begin(), v.end()), -1.0);
+    std::vector<double> narrow = c.read(1), wide = c.read(2);  // ranges 1 V and 2 V
+    EXPECT_EQ(*std::max_element(narrow.begin(), narrow.end()), 1.0);
+    EXPECT_EQ(*std::min_element(narrow.begin(), narrow.end()), -1.0);
     EXPECT_EQ(*std::max_element(wide.begin(), wide.end()), 2.0);
 
     Rig d;  // a sine at 0 Hz is a constant: range * sin(phase) = 0.8 V, and AC coupling takes it off
