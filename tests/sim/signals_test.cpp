@@ -43,7 +43,7 @@ const std::vector<int32_t> ramp = table([](int k) { return k * 2096679.6875; });
 
 }  // namespace
 
-TEST(SimSignals, BlocksJoinWhereverCutTheFilterRollsOffNoiseFollowsItsSeedTablesScaleAndBurstsGate) {
+TEST(SimSignals, FormsJoinAcrossBlocksTheFilterRollsOffTriggersFireWithHysteresisAndPeriodsStartByMode) {
     for (int32_t mode : {code::mode_sine, code::mode_random, code::mode_zoom_random, code::mode_arbitrary,
                          code::mode_burst_sine}) {
         for (bool aa : {false, true}) {
@@ -77,13 +77,13 @@ TEST(SimSignals, BlocksJoinWhereverCutTheFilterRollsOffNoiseFollowsItsSeedTables
     EXPECT_NEAR(rms(s1), 0.5, 0.025);
     p.seed = 8;
     EXPECT_NE(s1, render(p, 0.0, 16384));
-    std::vector<double> a(8192, 0.0), tail(4096, 0.0), offset(8192, 5.0);
-    sg::add_input_noise(3, 100, sg::default_input_noise_rms, a);
+    std::vector<double> noise(8192, 0.0), tail(4096, 0.0), offset(8192, 5.0);
+    sg::add_input_noise(3, 100, sg::default_input_noise_rms, noise);
     sg::add_input_noise(3, 4196, sg::default_input_noise_rms, tail);
     sg::add_input_noise(3, 100, sg::default_input_noise_rms, offset);
-    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), a.begin() + 4096));
-    EXPECT_NEAR(offset[17], 5.0 + a[17], 1e-15);
-    EXPECT_NEAR(rms(a), 1e-3, 1e-4);
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), noise.begin() + 4096));
+    EXPECT_NEAR(offset[17], 5.0 + noise[17], 1e-15);
+    EXPECT_NEAR(rms(noise), 1e-3, 1e-4);
 
     std::vector<int32_t> steps = table([](int k) { return (k % 4 - 2) * 536870912.0; });  // -1/2 .. 1/4
     steps[1000] = 1 << 30;
@@ -112,9 +112,7 @@ TEST(SimSignals, BlocksJoinWhereverCutTheFilterRollsOffNoiseFollowsItsSeedTables
     p.duty_cycle = 0.25;
     EXPECT_NEAR(render(p, 0.0, 1)[0], 3.0, 1e-12);
     EXPECT_NEAR(render(p, 0.0, 1, true)[0], 3.0 - 0.75, 1e-12);
-}
 
-TEST(SimSignals, TriggersFireWithHysteresisAcrossBlocksPeriodStartsFollowTheModeSameOutputComparesAll) {
     const std::vector<double> jitter = {-1.0, -0.5, 0.0, 0.45, 0.55, 0.48, 0.52, 0.49, 0.6, 0.8},
                               falling = {1.0, 0.6, 0.35, 0.25, 0.35, 0.28, 0.1},
                               low_high = {-0.2, -0.1, 0.7, 0.9}, leave = {1.0, 0.0, 0.3, 0.6, 0.2, 0.7},
@@ -142,7 +140,7 @@ TEST(SimSignals, TriggersFireWithHysteresisAcrossBlocksPeriodStartsFollowTheMode
         EXPECT_EQ(find(std::span(c.v).subspan(c.split), c.upper, c.lower, c.positive, armed), c.second) << i;
     }
 
-    sg::SourceParams p = source(code::mode_sine, 1.0, 1000.0, 90.0);
+    p = source(code::mode_sine, 1.0, 1000.0, 90.0);
     EXPECT_NEAR(sg::next_period_start(p, 0.0), 0.00075, 1e-15);  // a quarter period before the whole
     p.active_since = 2.00005;                                    // not before the source is running
     EXPECT_NEAR(sg::next_period_start(p, 1.0), 2.00075, 1e-12);
