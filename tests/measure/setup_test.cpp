@@ -85,15 +85,13 @@ TEST_F(SetupTest, EachSettingSendsItsCodesInOrderBlockSizeAndSpanAreReadBackARef
               (Texts{"armMeasureMasterSetup(0)", "armMeasureSlaveFinish(4097)"}));
 }
 
-TEST_F(SetupTest, YesToAReportGoesOnWithTheNextCall) {
+TEST_F(SetupTest, YesToAReportGoesOnWithTheNextCallAndEachTriggerSourceWarnsOfItsContradictions) {
     const Texts clean = sent(), names = sim::call_names();
     for (const std::string& function : std::set<std::string>(names.begin(), names.end())) {
         sim::fail(function, -1074003951, 1);
         EXPECT_EQ(sent(), clean) << function;
     }
-}
 
-TEST_F(SetupTest, EachTriggerSourceWarnsAboutItsContradictions) {
     auto text = [](const std::string& selected, const std::string& but, const std::string& advice,
                    const std::string& page) {
         return "WARNING:\r\n" + selected + " triggering has been selected, but " + but +

@@ -59,11 +59,6 @@ struct Rig {
         return v;
     }
 
-    void read_all() {
-        for (int32_t ch = 1; ch <= 16; ++ch)
-            read(ch);
-    }
-
     // Source 4098 on its own: an active sine with the settings given.
     void source(double range, double freq, double phase = 0.0) {
         ASSERT_EQ(ost7720_setRange(s, 4098, range), 0);
@@ -139,7 +134,8 @@ TEST(SimMeasure, BlocksCompleteOnTimeWaitForTheReadOrTriggerArmInOrderAndReadExa
     m.start(340);
     sim::advance_clock(5 * 1024 / fs);
     EXPECT_EQ(m.available(), 1);
-    m.read_all();
+    for (int32_t ch = 1; ch <= 16; ++ch)
+        m.read(ch);
     m.expect_block_after(1024);
 
     Rig h;
@@ -153,7 +149,8 @@ TEST(SimMeasure, BlocksCompleteOnTimeWaitForTheReadOrTriggerArmInOrderAndReadExa
     h.trigger(sim::warn_trigger_ignored, "a block is being acquired");  // two presses, one block
     h.expect_block_after(512);
     h.trigger(sim::warn_trigger_ignored, "the last block waits to be read");
-    h.read_all();
+    for (int32_t ch = 1; ch <= 16; ++ch)
+        h.read(ch);
     sim::advance_clock(1.0);
     EXPECT_EQ(h.available(), 0);  // none of the ignored presses makes a block
     h.trigger(0);

@@ -32,11 +32,10 @@ TEST(SimDiscovery, FindsModulesInAddressOrderAsTheEnvironmentSaysAndTheResourceL
         EXPECT_EQ(f.count, c.count);
         EXPECT_NE(details(0).find(c.reason), std::string::npos) << details(0);
     }
-    int32_t s = 0;  // modules 160 and 10 of the last good value
-    EnvVar env("OST7720_SIM_MODULES", "10:8:1:0:4,160:8:1:0:4");
+    int32_t s = 0, n[4] = {};  // n: total, input, source and tachometer channels
+    EnvVar env("OST7720_SIM_MODULES", "10:8:1:0:4,160:8:1:0:4");  // modules 160 and 10 of the last good value
     sim::reset_from_environment();
     ASSERT_EQ(ost7720_init("VXI0::160,10::INSTR", 1, 1, &s), 0);
-    int32_t n[4] = {};  // total, input, source and tachometer channels
     ASSERT_EQ(ost7720_getNumChans(s, &n[0], &n[1], &n[2], &n[3]), 0);
     EXPECT_EQ(std::vector<int32_t>(n, n + 4), (std::vector<int32_t>{18, 16, 2, 0}));
     // The resource list's order fixes the channel numbering; the hardware records.
