@@ -1,13 +1,12 @@
 #include "display/one_thread_bevel.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOption>
+#include <algorithm>
 
 namespace {
 

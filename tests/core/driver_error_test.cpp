@@ -49,31 +49,20 @@ TEST_F(DriverErrorTest, ReportShowsNameCodeTextAndDetailsAndYesReturns) {
                                      "ost7720_32.dll: ost7720_close returned -1074000000 "));
 }
 
-// No ends the program at once. Exit and closing the main window close the session and end the
-// program; a failing close (or no session: handle 0) is reported first and either answer ends it.
-TEST_F(DriverErrorTest, NoEndsTheProgramAtOnceAndExitOrCloseEndItAfterTheClose) {
+// A failing close at Exit or on closing the main window is reported, and either answer ends the
+// program. (No ending it at once, and a clean Exit, are run end to end.)
+TEST_F(DriverErrorTest, AFailingCloseIsReportedAndEitherAnswerEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            answer(dialogs::Answer::no);
-            report_driver_error("ost7720_getRange", -1);
-            fprintf(stderr, "REPORT-RETURNED");
-        },
-        testing::ExitedWithCode(0), "^$");
     MainFrm& main = forms::get<MainFrm>();
     main.Form_Load();
-    for (const auto& [by_exit, fail_close, answer, expected] :
-         {std::tuple{true, false, dialogs::Answer::yes, "^$"},
-          {false, true, dialogs::Answer::yes, "^CLOSE-REPORTED$"},
-          {true, true, dialogs::Answer::no, "^CLOSE-REPORTED$"}}) {
+    for (const auto& [by_exit, answer] :
+         {std::pair{false, dialogs::Answer::yes}, {true, dialogs::Answer::no}}) {
         EXPECT_EXIT(
             {
-                if (fail_close)
-                    sim::fail("ost7720_close", -1074003951);
+                sim::fail("ost7720_close", -1074003951);
                 dialogs::set_responder([answer](dialogs::Kind, const std::string& text) {
-                    fprintf(stderr, text.find("ost7720_close returned ") != std::string::npos
-                                        ? "CLOSE-REPORTED"
-                                        : "?");
+                    const bool close = text.find("ost7720_close returned ") != std::string::npos;
+                    fprintf(stderr, close ? "CLOSE-REPORTED" : "?");
                     return answer;
                 });
                 if (by_exit)
@@ -82,7 +71,7 @@ TEST_F(DriverErrorTest, NoEndsTheProgramAtOnceAndExitOrCloseEndItAfterTheClose) 
                     main.close();
                 fprintf(stderr, "RETURNED");
             },
-            testing::ExitedWithCode(0), expected);
+            testing::ExitedWithCode(0), "^CLOSE-REPORTED$");
     }
 }
 

@@ -1,6 +1,5 @@
-// The number <-> text conversions: the standard number text against hand-worked examples and
-// against an independent reference built on the C library's exact "%.14e", reading numbers
-// back (round trips), the strict conversion and the rounding to integers.
+// The number <-> text conversions: the standard number text against hand-worked examples and an
+// independent reference, round trips, the strict conversion and the rounding to integers.
 #include "core/number_text.h"
 
 #include <gtest/gtest.h>
@@ -17,25 +16,18 @@ using namespace std::string_literals;
 
 namespace {
 
-// Reference text: the 15 correctly rounded digits from "%.14e", laid out with plain string handling.
+// Reference text: the C library's correctly rounded "%.15G" follows the same rule for the choice
+// of exponent form; only the sign, the zero before the point and the rare values differ.
 std::string reference_str(double v) {
-    const std::string sign = std::signbit(v) ? "-" : " ";
-    if (std::isnan(v) || v == 0 || std::isinf(v))
-        return std::isnan(v) ? "NaN" : v == 0 ? " 0" : sign + "Inf";
+    if (std::isnan(v) || v == 0)
+        return std::isnan(v) ? "NaN" : " 0";
     char b[64];
-    std::snprintf(b, sizeof b, "%.14e", std::fabs(v));  // d.dddddddddddddde+xx
-    std::string digits = b[0] + std::string(b + 2, 14);
-    const int e = std::atoi(b + 17);
-    digits.erase(digits.find_last_not_of('0') + 1);  // the first digit is never 0
-    if (e < -4 || e >= 15) {
-        char exponent[16];
-        std::snprintf(exponent, sizeof exponent, "E%c%02d", e < 0 ? '-' : '+', std::abs(e));
-        return sign + digits[0] + (digits.size() > 1 ? "." + digits.substr(1) : "") + exponent;
-    }
-    if (e < 0)
-        return sign + "." + std::string(-e - 1, '0') + digits;
-    digits.resize(std::max(digits.size(), static_cast<size_t>(e) + 1), '0');
-    return sign + digits.substr(0, e + 1) + (digits.size() > size_t(e) + 1 ? "." + digits.substr(e + 1) : "");
+    std::snprintf(b, sizeof b, "%+.15G", v);  // +0.5, -1.5E+20, +INF
+    std::string text = std::isinf(v) ? std::string(b, 1) + "Inf" : b;
+    if (text.compare(1, 2, "0.") == 0)
+        text.erase(1, 1);
+    text[0] = text[0] == '+' ? ' ' : '-';
+    return text;
 }
 
 // format_to gives the reference text within its 32 characters, and the text reads back as the
@@ -157,20 +149,15 @@ TEST(Val, ReadsTheNumberAtTheStartOfTheTextSaturatesAndToNumberWantsTheWholeText
 
 TEST(ToInt, RoundsHalvesToEvenAndReportsValuesThatDoNotFit) {
     // clang-format off
-    const std::pair<double, int32_t> cases[] = {
-        {2.5, 2}, {3.5, 4}, {-2.5, -2}, {-0.5, 0}, {-7.6, -8}, {32767.4, 32767}, {-32768.5, -32768},
-        {1.4999999999999998, 1}, {2.5000000000000004, 3}, {32767.5, 32768}, {-32769.5, -32770},
-        {12345679.5, 12345680}, {2147483647.0, 2147483647}, {-2147483648.5, -2147483647 - 1}};
-    // clang-format on
-    for (const auto& [value, expected] : cases) {
-        EXPECT_EQ(to_int32(value), expected) << value;
-        EXPECT_EQ(to_int16(value),
-                  expected >= -32768 && expected <= 32767 ? std::optional<int16_t>(expected) : std::nullopt)
-            << value;
-    }
-    for (double neither : {2147483647.5, -2147483649.5, 4503599627370497.0, double(NAN), double(INFINITY)}) {
-        EXPECT_EQ(to_int16(neither), std::nullopt) << neither;
-        EXPECT_EQ(to_int32(neither), std::nullopt) << neither;
+    for (double v : {2.5, 3.5, -2.5, -0.5, -7.6, 32767.4, -32768.5, 1.4999999999999998, 2.5000000000000004, 32767.5,
+                     -32769.5, 12345679.5, 2147483647.0, -2147483648.5, 2147483647.5, -2147483649.5,
+                     4503599627370497.0, double(NAN), double(INFINITY)}) {
+        // clang-format on
+        const double r = std::nearbyint(v);  // the nearest integer, a half to the even one
+        EXPECT_EQ(to_int32(v), r >= INT32_MIN && r <= INT32_MAX ? std::optional(int32_t(r)) : std::nullopt)
+            << v;
+        EXPECT_EQ(to_int16(v), r >= INT16_MIN && r <= INT16_MAX ? std::optional(int16_t(r)) : std::nullopt)
+            << v;
     }
 }
 

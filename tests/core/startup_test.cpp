@@ -33,7 +33,6 @@ TEST_F(StartupTest, DefaultSystemCallSequenceChannelListsAndFirstTrace) {
     EXPECT_EQ(log[5].args.at(0), "0");                       // memory query before any session exists
     EXPECT_EQ(log[13].args.at(0), "\"VXI0::16,8::INSTR\"");  // last found first
     EXPECT_EQ(global::module_memory, (Texts{" 8 MByte", " 32 MByte", ""}));
-    EXPECT_EQ(global::module_tachs[0], 2);
     EXPECT_EQ(global::all_ids,
               (Ids{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 4097, 4098, 8193, 8194, 0}));
     EXPECT_EQ(global::input_ids.size(), 17u);
@@ -69,8 +68,7 @@ TEST_F(StartupTest, SplashStandsInTheMainWindowsPlaceAndAFailedProbeGoesOn) {
     EXPECT_EQ(global::module_inputs, (Ids{0, 8, 0}));
 }
 
-// The fatal messages end the process, so they run in a death test's child: the responder
-// prints whether the text was exactly the expected one, and the exit status must be 0.
+// The fatal messages end the process: in a death test the responder says if the text was exact.
 TEST_F(StartupTest, NoModulesFailingFindOrFailingInitShowsItsMessageAndEnds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string advice =

@@ -1,11 +1,16 @@
-// What the display tests share: the panel fixture with the main window and its timer, the headers
-// most of them use, rectangles printed readably in failure messages, and pixel sets.
+// What the display tests share: the main window and its timer, readable rectangles, pixel sets,
+// and the main window showing one block with the pointer events a user sends to its picture.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QRect>
+#include <QTest>
+#include <QWheelEvent>
+#include <cmath>
+#include <numbers>
+#include <numeric>
 #include <ostream>
 #include <set>
 #include <string>
@@ -36,8 +41,7 @@ inline PixelSet pixels_of(const QImage& img, QRgb color) {
     return got;
 }
 
-// What plot_trace draws, by plain line calls: the scale with its 1 % margins, the grid, and one
-// line_to per sample from first to last, clamped to the scale.
+// What plot_trace draws, by plain line calls: the scale with 1 % margins, grid, one line_to a sample.
 inline void plot_by_lines(PictureBox& p, double x1, double y1, double w, double h, const float* xs,
                           const double* ys, int first, int last) {
     const double xl = x1 - 0.01 * w, yt = y1 + 0.01 * h, xr = x1 + 1.01 * w, yb = y1 - 1.01 * h;
@@ -65,5 +69,41 @@ class DisplayTest : public PanelTest {
     static void tick(double seconds) {
         sim::advance_clock(seconds);
         main().MainTimer_Timer();
+    }
+};
+
+// The main window showing one block on trace 1, channel 1, scaled -1 to 1, in a 324 x 404 picture.
+class ShownBlockTest : public DisplayTest {
+  protected:
+    // A sine of this many samples per period.
+    static MainFrm& show_block(int32_t n, double period = 64, int16_t domain = 0) {
+        window();
+        global::num_points = n;
+        global::domain = domain;
+        global::x_values.resize(n + 1);
+        global::trace1_data.assign(n + 1, 0.0);
+        std::iota(global::x_values.begin(), global::x_values.begin() + n, 1.0f);
+        for (int k = 0; k < n; ++k)
+            global::trace1_data[k] = std::sin(2 * std::numbers::pi * k / period);
+        global::trace_channel = {1, 0, 0, 0, 0};
+        global::trace_range[0] = 1;
+        global::trace_has_data[0] = global::flag_true;
+        global::trace_data_channel[0] = 1;
+        main().trace_update();
+        return main();
+    }
+    static PictureBox* pic() { return main().CRTpic[0]; }
+    // A mouse event at this column of the picture.
+    static void mouse(QEvent::Type type, int column, Qt::MouseButton button = Qt::NoButton,
+                      Qt::MouseButtons held = Qt::NoButton) {
+        const QPointF at(column, 200);
+        QMouseEvent e(type, at, pic()->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(pic(), &e);
+    }
+    static void wheel(int column, int notches) {
+        const QPointF at(column, 200);
+        QWheelEvent e(at, pic()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pic(), &e);
     }
 };

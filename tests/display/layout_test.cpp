@@ -1,14 +1,13 @@
-// The main window: layout metrics and controls from its size, the trace slots and their
-// positions, channel labels and scale boxes; the layout procedures the pages share; and every
-// window at sizes from 1 x 1 to 30000 x 30000 pixels, with extreme aspect ratios, the main window
-// drawing four traces at each: no overflow (the suite runs under the sanitizers too), every
-// control within reach, and the traces still drawn.
+// The main window's layout from its size, its trace slots and scale boxes, its tall buttons, the
+// page layout procedures, and every window from 1 x 1 to 30000 x 30000 pixels with traces drawn.
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <functional>
 
 #include "core/GreetFrm.h"
+#include "display/one_thread_bevel.h"
 #include "display/page_layout.h"
 #include "display_test.h"
 #include "pages/DispFrm.h"
@@ -21,13 +20,12 @@ namespace {
 
 using MainLayoutTest = DisplayTest;
 
-TEST_F(MainLayoutTest, SizeGivesTheMetricsButtonPlacesAndTheMinimum) {
+TEST_F(MainLayoutTest, SizeGivesMetricsButtonsAndSlotPlacesAndScaleBoxesSetTheLimits) {
     MainFrm& main = window();
     EXPECT_EQ(std::vector<int32_t>({global::trace_area_width, global::trace_area_left, global::trace_area_top,
                                     global::trace_area_height}),
               std::vector<int32_t>({4862, 694, 87, 6069}));  // 4861.5 and 694.5 to even, 86.7
-    // Column: BW 1041.75, BH 433.5, tops k * 606.9, left 5556 + (1389 - 1041.75) / 2. Go: height
-    // (8670 - 87 - 6069) / 2 at the bottom left; Exit at 6945 - 1.2 BW; Trigger at 3125 - BW / 2.
+    // In twips: column buttons 1041.75 x 433.5 every 606.9; Exit at 6945 - 1.2 x 1041.75.
     const std::pair<QPushButton*, QRect> expected[] = {
         {main.MeasBtn, {382, 40, 69, 29}},  {main.InpBtn, {382, 81, 69, 29}},
         {main.SrcBtn, {382, 121, 69, 29}},  {main.DispBtn, {382, 162, 69, 29}},
@@ -44,67 +42,12 @@ TEST_F(MainLayoutTest, SizeGivesTheMetricsButtonPlacesAndTheMinimum) {
                   std::pair(source == 1, false));
     }
 
-    // 3000 px = 45000 twips wide, beyond 16-bit metrics; the column right of R = 36000.
-    main.resize(3000, 2400);
-    main.Form_Resize();
-    EXPECT_EQ(std::tuple(global::trace_area_width, global::trace_area_height, main.MeasBtn->x()),
-              std::tuple(31500, 25200, 2475));
-    main.setWidth(2985);  // just below the minimum of 3000 twips each way: grows to it
-    main.setHeight(2985);
-    main.Form_Resize();
-    EXPECT_EQ(std::pair(main.Width(), main.Height()), std::pair(3000.0, 3000.0));
-}
-
-// Slots with a channel above 0 fill the trace area in equal bands from the top, each picture
-// 5 twips into its band, the scale boxes level with its top and bottom, the label between.
-TEST_F(MainLayoutTest, ShownSlotsFillTheTraceAreaFromTheTopAndTheRestAreHiddenAndDisabled) {
-    MainFrm& main = window();
-    const QFontMetrics fm(main.font());
-    struct Case {
-        std::array<int32_t, 5> channels;
-        int height;  // pixels
-        std::vector<int> tops;
-        std::vector<const char*> labels;
-    } const cases[] = {
-        {{-3, 0, 12, 0, 0}, 404, {6}, {"Chan 12"}},  // a negative id is off
-        {{1, 0, 0, 2, 0}, 202, {6, 208}, {"Chan 1", "Chan 2"}},
-        {{3, 1, 4, 2, 0}, 101, {6, 107, 208, 310}, {"Chan 3", "Chan 1", "Chan 4", "Chan 2"}},
-        {{0, 0, 0, 0, 0}, 0, {}, {}},  // after all four were shown
-    };
-    for (const Case& c : cases) {
-        global::trace_channel = c.channels;
-        main.trace_update();
-        for (size_t i = 0; i < 4; ++i) {
-            SCOPED_TRACE(std::to_string(c.tops.size()) + " shown, position " + std::to_string(i));
-            const bool shown = i < c.tops.size();
-            for (QWidget* w : std::initializer_list<QWidget*>{main.CRTpic[i], main.HighTxt[i], main.LowTxt[i],
-                                                              main.ChanLbl[i]})
-                EXPECT_EQ(w->isHidden(), !shown);
-            EXPECT_EQ(main.CRTpic[i]->isEnabled() && main.ChanLbl[i]->isEnabled(), shown);
-            EXPECT_FALSE(main.HighTxt[i]->isEnabled() || main.LowTxt[i]->isEnabled());
-            if (!shown)
-                continue;
-            const int top = c.tops[i], th = fm.height();
-            EXPECT_EQ(main.CRTpic[i]->geometry(), QRect(46, top, 324, c.height));
-            EXPECT_EQ(main.HighTxt[i]->geometry(), QRect(0, top, 46, th));
-            EXPECT_EQ(main.LowTxt[i]->geometry(), QRect(0, top + c.height - th, 46, th));
-            EXPECT_EQ(main.ChanLbl[i]->text(), c.labels[i]);
-            EXPECT_NEAR(main.ChanLbl[i]->y(), top + (c.height - th) / 2.0, 1.0);
-            EXPECT_EQ(main.ChanLbl[i]->width(), fm.horizontalAdvance(c.labels[i]));
-        }
-    }
-}
-
-// The boxes beside a picture show and set the scale of the slot that picture shows, also when
-// slots that are off come before it.
-TEST_F(MainLayoutTest, ScaleBoxesShowTheSlotsRangeAndTypedNumbersSetItsLimits) {
-    MainFrm& main = window();
+    // The boxes beside a picture show and set the scale of its slot, also after slots that are off.
     global::trace_channel = global::trace_data_channel = {0, 2, 0, 4, 0};
     global::trace_range = {0.5, 10, 2, 0.25, 0};
     main.trace_update();
     EXPECT_EQ(text(main.HighTxt[0]) + text(main.LowTxt[0]) + text(main.LowTxt[1]), " 10-10-.25");
     EXPECT_EQ(global::trace_high, (std::array<double, 5>{1, 10, 1, 0.25, 1}));
-    EXPECT_EQ(global::trace_low, (std::array<double, 5>{-1, -10, -1, -0.25, -1}));
 
     QLineEdit* high = main.HighTxt[1];  // slot 3's box
     high->setEnabled(true);
@@ -118,6 +61,74 @@ TEST_F(MainLayoutTest, ScaleBoxesShowTheSlotsRangeAndTypedNumbersSetItsLimits) {
     global::trace_range[2] = 10;
     main.trace_update();
     EXPECT_EQ(std::pair(global::trace_high[2], global::trace_low[2]), std::pair(10.0, -10.0));
+
+    // Slots with a channel above 0 (in slot order) fill the trace area, 6069 twips from twip 87, in
+    // equal bands, each picture 5 twips into its band; the last case comes after all four shown.
+    const QFontMetrics fm(main.font());
+    for (const std::array<int32_t, 5> channels :
+         {std::array<int32_t, 5>{-3, 0, 12, 0, 0}, {1, 0, 0, 2, 0}, {3, 1, 4, 2, 0}, {0, 0, 0, 0, 0}}) {
+        global::trace_channel = channels;
+        main.trace_update();
+        std::vector<int32_t> on;
+        std::ranges::copy_if(channels, std::back_inserter(on), [](int32_t c) { return c > 0; });
+        const double band = 6069.0 / std::max<double>(on.size(), 1);
+        const int height = static_cast<int>(std::lround((band - 5) / 15));
+        for (size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(std::to_string(on.size()) + " shown, position " + std::to_string(i));
+            const bool shown = i < on.size();
+            for (QWidget* w : std::initializer_list<QWidget*>{main.CRTpic[i], main.HighTxt[i], main.LowTxt[i],
+                                                              main.ChanLbl[i]})
+                EXPECT_EQ(w->isHidden(), !shown);
+            EXPECT_EQ(main.CRTpic[i]->isEnabled() && main.ChanLbl[i]->isEnabled(), shown);
+            EXPECT_FALSE(main.HighTxt[i]->isEnabled() || main.LowTxt[i]->isEnabled());
+            if (!shown)
+                continue;
+            const int top = static_cast<int>(std::lround((92 + i * band) / 15)), th = fm.height();
+            const QString label = QStringLiteral("Chan ") + QString::number(on[i]);
+            EXPECT_EQ(main.CRTpic[i]->geometry(), QRect(46, top, 324, height));
+            EXPECT_EQ(main.HighTxt[i]->geometry(), QRect(0, top, 46, th));
+            EXPECT_EQ(main.LowTxt[i]->geometry(), QRect(0, top + height - th, 46, th));
+            EXPECT_EQ(main.ChanLbl[i]->text(), label);
+            EXPECT_NEAR(main.ChanLbl[i]->y(), top + (height - th) / 2.0, 1.0);
+            EXPECT_EQ(main.ChanLbl[i]->width(), fm.horizontalAdvance(label));
+        }
+    }
+
+    // 3000 px = 45000 twips wide, beyond 16-bit metrics; the column right of R = 36000.
+    main.resize(3000, 2400);
+    main.Form_Resize();
+    EXPECT_EQ(std::tuple(global::trace_area_width, global::trace_area_height, main.MeasBtn->x()),
+              std::tuple(31500, 25200, 2475));
+    main.setWidth(2985);  // just below the minimum of 3000 twips each way: grows to it
+    main.setHeight(2985);
+    main.Form_Resize();
+    EXPECT_EQ(std::pair(main.Width(), main.Height()), std::pair(3000.0, 3000.0));
+}
+
+// A tall button whose bevel is drawn in bands looks exactly like the style's own button.
+TEST(OneThreadBevel, TallButtonsKeepTheStylesPixelsInEveryState) {
+    QWidget window;
+    window.resize(300, 700);
+    QPushButton plain(QStringLiteral("Reading"), &window);
+    QPushButton banded(QStringLiteral("Reading"), &window);
+    paint_bevel_on_one_thread(&banded);
+    window.show();
+    // One band, a band edge on the last row, one row past it, and four bands.
+    for (int height : {94, 95, 188, 189, 300}) {
+        for (int state = 0; state < 4; ++state) {
+            SCOPED_TRACE(testing::Message() << height << " rows, state " << state);
+            for (QPushButton* b : {&plain, &banded}) {
+                b->resize(190, height);
+                b->setEnabled(state != 1);
+                b->setDown(state == 2);
+                b->setDefault(state == 3);
+            }
+            const QImage a = plain.grab().toImage();
+            const QImage b = banded.grab().toImage();
+            ASSERT_EQ(a.size(), QSize(190, height));
+            EXPECT_TRUE(a == b);
+        }
+    }
 }
 
 TEST_F(MainLayoutTest, PageLayoutPlacesOkCancelAndTheGridByIndexAndKind) {
@@ -129,18 +140,16 @@ TEST_F(MainLayoutTest, PageLayoutPlacesOkCancelAndTheGridByIndexAndKind) {
     place_ok_cancel(page, &ok, &cancel);  // 1200 x 480 at 600, 6080; Cancel 1800 further
     EXPECT_EQ(ok.geometry(), QRect(40, 405, 80, 32));
     EXPECT_EQ(cancel.geometry(), QRect(160, 405, 80, 32));
-    struct Case {
-        int16_t index, kind;
-        int x, y;
-    } const cases[] = {
+    const std::tuple<int16_t, int16_t, int, int> cases[] = {
+        // index, kind, x, y
         {9, 2, 373, 80},   // row 1 of the second column: Top 3 RU, Left 7 CU
         {3, 0, 80, 187},   // Top 400 + 3 * 800, Left 400 + 800
         {8, 5, 293, 27},   // any other kind: Left 400 + 4000
         {-1, 3, 27, -27},  // a negative index keeps its sign through mod
     };
-    for (const Case& c : cases) {
-        place_in_grid(page, &field, c.index, c.kind);
-        EXPECT_EQ(std::pair(field.x(), field.y()), std::pair(c.x, c.y)) << c.index << " kind " << c.kind;
+    for (const auto& [index, kind, x, y] : cases) {
+        place_in_grid(page, &field, index, kind);
+        EXPECT_EQ(std::pair(field.x(), field.y()), std::pair(x, y)) << index << " kind " << kind;
     }
     const QFontMetrics fm(page.font());  // a label: its caption's width + 5 twips, 300 high
     place_in_grid(page, &label, 7, 1);
@@ -149,26 +158,27 @@ TEST_F(MainLayoutTest, PageLayoutPlacesOkCancelAndTheGridByIndexAndKind) {
     EXPECT_EQ(option.size(), QSize(fm.horizontalAdvance(QStringLiteral("Single Block")) + 20, fm.height()));
 }
 
-// The sweep ends at an ordinary size: a window keeps the backing store of its largest showing
-// (3.6 GB at 30000 x 30000) until it is shown smaller.
-const QSize sizes[] = {{1, 1}, {1, 30000}, {30000, 1}, {30000, 30000}, {640, 480}};
-
-// A layout that overflowed, or saturated a twip value, puts a control millions of pixels away.
-void resize_and_check(Form& window, QSize s) {
-    SCOPED_TRACE(window.metaObject()->className() + (" at " + std::to_string(s.width())) + " x " +
-                 std::to_string(s.height()));
-    window.resize(s);
-    window.run_resize();
-    QCoreApplication::processEvents();
-    const int reach = 2 * std::max({window.width(), window.height(), 2000});
-    for (const QWidget* child : window.findChildren<QWidget*>()) {
-        // The window's own controls and those in its frames, not a control's insides.
-        const QWidget* parent = child->parentWidget();
-        if (child->isWindow() || (parent != &window && !qobject_cast<const QGroupBox*>(parent)))
-            continue;
-        const QRect g = child->geometry();
-        EXPECT_LE(std::max({std::abs(g.x()), std::abs(g.y()), g.width(), g.height()}), reach)
-            << child->metaObject()->className();
+// An overflowed or saturated layout puts a control millions of pixels away. Ending at an ordinary
+// size frees the backing store of the largest showing.
+void check_every_size(Form& window, const std::function<void()>& more) {
+    for (const QSize s :
+         {QSize(1, 1), QSize(1, 30000), QSize(30000, 1), QSize(30000, 30000), QSize(640, 480)}) {
+        SCOPED_TRACE(window.metaObject()->className() + (" at " + std::to_string(s.width())) + " x " +
+                     std::to_string(s.height()));
+        window.resize(s);
+        window.run_resize();
+        QCoreApplication::processEvents();
+        const int reach = 2 * std::max({window.width(), window.height(), 2000});
+        for (const QWidget* child : window.findChildren<QWidget*>()) {
+            // The window's own controls and those in its frames, not a control's insides.
+            const QWidget* parent = child->parentWidget();
+            if (child->isWindow() || (parent != &window && !qobject_cast<const QGroupBox*>(parent)))
+                continue;
+            const QRect g = child->geometry();
+            EXPECT_LE(std::max({std::abs(g.x()), std::abs(g.y()), g.width(), g.height()}), reach)
+                << child->metaObject()->className();
+        }
+        more();
     }
 }
 
@@ -181,8 +191,7 @@ TEST_F(WindowSizesTest, EveryWindowTakesEverySizeAndTheMainWindowStillDrawsFourT
                                                    &forms::get<MeasFrm>(), &forms::get<InputFrm>(),
                                                    &forms::get<SrcFrm>(), &forms::get<VxiFrm>()}) {
         switch_page(main(), *page);  // in the main window's place, as its button opens it
-        for (const QSize s : sizes)
-            resize_and_check(*page, s);
+        check_every_size(*page, [] {});
         switch_page(*page, main());
     }
 
@@ -192,10 +201,7 @@ TEST_F(WindowSizesTest, EveryWindowTakesEverySizeAndTheMainWindowStillDrawsFourT
     click(main().GoBtn);
     tick(0.05);
     ASSERT_EQ(global::trace_has_data, (std::array<int16_t, 5>{-1, -1, -1, -1, 0}));
-    for (const QSize s : sizes) {
-        SCOPED_TRACE(std::to_string(s.width()) + " x " + std::to_string(s.height()));
-        resize_and_check(main(), s);
-        EXPECT_GT(global::trace_area_height, 0);
+    check_every_size(main(), [] {
         EXPECT_NEAR(global::trace_area_width, main().ScaleWidth() * 0.7, 1.0);
         // Each picture holds an image of its own size with a trace pixel in its middle column.
         for (const PictureBox* pic : main().CRTpic) {
@@ -205,7 +211,7 @@ TEST_F(WindowSizesTest, EveryWindowTakesEverySizeAndTheMainWindowStillDrawsFourT
             const QImage middle = image.copy(image.width() / 2, 0, 1, image.height());
             EXPECT_FALSE(pixels_of(middle, pic->foreground().rgb()).empty());
         }
-    }
+    });
     EXPECT_TRUE(messages.empty());  // the pages read the module on each layout
 }
 

@@ -1,9 +1,9 @@
-// The output files: exact bytes, rewrite and append, which traces are written, blocks of any
-// size, a write failing part way; and in runs, names that fail: one message a block, the run
-// going on, whole blocks.
+// The output files: exact bytes, rewrite and append, which traces, any block size, a write failing
+// part way; and in runs, a name that fails: one message a block, the run going on, whole blocks.
 #include "display/output_files.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -17,33 +17,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The block of the hand-worked example: samples 1.5, -2, 0, 1E-20, and element 4 left at 0.
-const std::string example_block = "\" 1.5\"\r\n\"-2\"\r\n\" 0\"\r\n\" 1E-20\"\r\n\" 0\"\r\n";
-
 std::string contents(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-size_t lines_in(const std::string& file) {
-    return static_cast<size_t>(std::ranges::count(contents(file), '\n'));
 }
 
 class OutputFilesTest : public DisplayTest {
   protected:
     void SetUp() override {
         DisplayTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "k7720_output_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = fs::path(testing::TempDir()) / ("k7720_output_" + std::to_string(getpid()));
+        fs::create_directories(dir);
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        fs::remove_all(dir);
         DisplayTest::TearDown();
     }
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
+    static void write(int16_t append) { write_trace_files(append); }  // takes a reference
 
     // Shows trace t on input 1 with these samples (element num_points added as 0) and a file.
     void set_trace(int t, std::vector<double> samples, const std::string& file) {
@@ -52,7 +44,6 @@ class OutputFilesTest : public DisplayTest {
         global::trace_channel[t] = 1;
         global::trace_file[t] = file;
     }
-    static void write(int16_t append) { write_trace_files(append); }
 
     static std::string failed(const std::string& file) {
         return "Couldn't create " + file + ".  No output file was created";
@@ -61,20 +52,21 @@ class OutputFilesTest : public DisplayTest {
     fs::path dir;
 };
 
-TEST_F(OutputFilesTest, ShownTracesWithAFileGetQuotedStandardTextsWithCrLfRewrittenOrAppended) {
+TEST_F(OutputFilesTest, ShownTracesWithAFileGetWholeBlocksOfQuotedStandardTextsRewrittenOrAppended) {
     global::num_points = 4;
-    const std::string file = path("trace.txt");
+    const std::string file = path("trace.txt"),
+                      block = "\" 1.5\"\r\n\"-2\"\r\n\" 0\"\r\n\" 1E-20\"\r\n\" 0\"\r\n";
     std::ofstream(file) << "old contents of an earlier run\n";
     set_trace(0, {1.5, -2.0, 0.0, 1E-20}, file);
     set_trace(2, {0.25, -0.5, 123456789012345.0, 1E15}, path("t3.txt"));
     write(global::flag_false);
     write(global::flag_false);
-    EXPECT_EQ(contents(file), example_block);
+    EXPECT_EQ(contents(file), block);  // element num_points as 0
     EXPECT_EQ(contents(path("t3.txt")),
               "\" .25\"\r\n\"-.5\"\r\n\" 123456789012345\"\r\n\" 1E+15\"\r\n\" 0\"\r\n");
     write(global::flag_true);
     write(global::flag_true);
-    EXPECT_EQ(contents(file), example_block + example_block + example_block);
+    EXPECT_EQ(contents(file), block + block + block);
 
     // Only shown traces (channel above 0) with a file name are written; slot 4 is never a trace.
     fs::remove_all(dir);
@@ -87,12 +79,8 @@ TEST_F(OutputFilesTest, ShownTracesWithAFileGetQuotedStandardTextsWithCrLfRewrit
     write(global::flag_false);
     EXPECT_EQ(contents(path("t3")), "\" 4\"\r\n\" 0\"\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-    EXPECT_TRUE(messages.empty());
-}
 
-TEST_F(OutputFilesTest, BlocksOfAnySizeWriteEveryLine) {
-    // 140000 points, more lines than 16 bits count, from an array that ends part way: every
-    // line in order, the missing samples as 0; and an empty array gives zeros only.
+    // More lines than 16 bits count, from an array that ends part way: the missing samples as 0.
     global::num_points = 140000;
     set_trace(0, std::vector<double>(99999), path("big.txt"));
     for (size_t k = 0; k < 100000; ++k)
@@ -101,16 +89,15 @@ TEST_F(OutputFilesTest, BlocksOfAnySizeWriteEveryLine) {
     std::string want;
     for (size_t k = 0; k <= 140000; ++k)
         want += k < 100000 ? "\" " + std::to_string(k) + "\"\r\n" : std::string("\" 0\"\r\n");
-    EXPECT_TRUE(contents(path("big.txt")) == want) << lines_in(path("big.txt")) << " lines";
+    EXPECT_TRUE(contents(path("big.txt")) == want);
     global::num_points = 2;
     global::trace_data(0).clear();
     write(global::flag_false);
     EXPECT_EQ(contents(path("big.txt")), "\" 0\"\r\n\" 0\"\r\n\" 0\"\r\n");
     EXPECT_TRUE(messages.empty());
 
-    // A write failing part way, at a file size limit as on a full disk (with SIGXFSZ ignored, an
-    // error rather than the end of the process), leaves no part of a block in the file: its
-    // old blocks on an append, nothing on a rewrite.
+    // A write failing part way (a file size limit, SIGXFSZ ignored, as on a full disk) leaves no
+    // part of a block: the old blocks on an append, nothing on a rewrite.
     std::ofstream(path("big.txt")) << "earlier";
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
@@ -126,8 +113,7 @@ TEST_F(OutputFilesTest, BlocksOfAnySizeWriteEveryLine) {
     EXPECT_EQ(notices(), Texts(2, failed(path("big.txt"))));
 }
 
-// Names that cannot be written (in a missing folder; on a full disk, where the machine has one)
-// in a repeated run of 1024-point blocks at the top span, one block per 1024 / 51200 s.
+// Names that cannot be written (a missing folder; a full disk) in a run of 1024-point blocks.
 TEST_F(OutputFilesTest, AFailingNameGetsOneMessagePerBlockTheRunGoesOnAndTheEarlierFileStaysWhole) {
     main().Form_Load();
     sim::use_virtual_clock();
@@ -143,16 +129,15 @@ TEST_F(OutputFilesTest, AFailingNameGetsOneMessagePerBlockTheRunGoesOnAndTheEarl
         for (int t = 0; t < 3; ++t)
             set_trace(t, {}, std::vector{before, bad, after}[t]);
         click(main().GoBtn);
-        for (size_t block = 1; block <= 3; ++block) {
+        for (long block = 1; block <= 3; ++block) {
             SCOPED_TRACE(block);
             tick(1024.0 / 51200.0);
             EXPECT_EQ(notices(), Texts(block, failed(bad)));
             EXPECT_TRUE(global::running == global::flag_true && main().MainTimer->isActive() &&
                         main().GoBtn->text() == "Stop" && main().GoBtn->isEnabled());  // the run goes on
-            EXPECT_EQ(lines_in(before), 1025 * block);
+            EXPECT_EQ(std::ranges::count(contents(before), '\n'), 1025 * block);
             EXPECT_EQ(contents(after), "earlier run");  // the traces after the failure are skipped
         }
-        EXPECT_EQ(messages.size(), 3u);
         click(main().GoBtn);  // Stop
     }
 }

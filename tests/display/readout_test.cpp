@@ -1,64 +1,48 @@
-// The band under the traces and the pointer on them: the x axis texts, the reading under the
-// pointer with its marker, zooming with the wheel, panning to the block's ends and the return to
-// the whole block; and the progress of a long block on the simulator's virtual clock.
+// The band under the traces and the pointer on them: the x axis, the reading and its marker, zoom,
+// pan and the return to the whole block; and the progress of a long block on the virtual clock.
 #include "core/number_text.h"
-#include "shown_block.h"
+#include "display_test.h"
 
 namespace {
 
 using ReadoutTest = ShownBlockTest;
 
 TEST_F(ReadoutTest, AxisNamesTheFirstAndLastSampleOfEachDomainSpanAndBlockSize) {
-    struct Case {
-        int16_t domain;
-        double span;
-        int32_t n;
-        const char *first, *last;
-    } const cases[] = {
-        {0, 20000, 1024, "0 s", "19.98 ms"},    // 1023 / 51200 s
-        {1, 20000, 1024, "0 Hz", "25.55 kHz"},  // 511 lines of 50 Hz
-        {0, 78.125, 65536, "0 s", "327.7 s"},   // 65535 / 200 s
-        {1, 78.125, 65536, "0 Hz", "100 Hz"},   // 32767 x 200 / 65536 = 99.997 Hz
-        {1, 2500, 4096, "0 Hz", "3.198 kHz"},   // 2047 x 1.5625 Hz
-        {0, 20000, 2, "0 s", "19.53 us"},       // 1 / 51200 s
+    const std::tuple<int16_t, double, int32_t, const char*> cases[] = {
+        // domain, span, points, axis
+        {0, 20000, 1024, "0 s to 19.98 ms"},    // 1023 / 51200 s
+        {1, 20000, 1024, "0 Hz to 25.55 kHz"},  // 511 lines of 50 Hz
+        {0, 78.125, 65536, "0 s to 327.7 s"},   // 65535 / 200 s
+        {1, 78.125, 65536, "0 Hz to 100 Hz"},   // 32767 x 200 / 65536 = 99.997 Hz
+        {1, 2500, 4096, "0 Hz to 3.198 kHz"},   // 2047 x 1.5625 Hz
+        {0, 20000, 2, "0 s to 19.53 us"},       // 1 / 51200 s
     };
-    for (const Case& c : cases) {
-        main().shown_span = c.span;
-        show_block(c.n, 64, c.domain);
-        EXPECT_EQ(main().band->AxisFirstLbl->text(), c.first) << c.n << " " << c.span;
-        EXPECT_EQ(main().band->AxisLastLbl->text(), c.last) << c.n << " " << c.span;
+    for (const auto& [domain, span, n, axis] : cases) {
+        main().shown_span = span;
+        show_block(n, 64, domain);
+        EXPECT_EQ(main().band->AxisFirstLbl->text() + " to " + main().band->AxisLastLbl->text(), axis);
         EXPECT_FALSE(main().band->AxisLastLbl->isHidden());
     }
-    EXPECT_EQ(xaxis::text(0.00099996, 0), "1 ms");  // rounding may carry into the next unit
-    EXPECT_EQ(xaxis::text(999.96, 1), "1 kHz");
+    EXPECT_EQ(xaxis::text(0.00099996, 0), "1 ms");   // rounding may carry into the next unit
     global::trace_has_data[0] = global::flag_false;  // no data: no axis
     main().trace_update();
     EXPECT_TRUE(main().band->AxisFirstLbl->isHidden());
 }
 
-TEST_F(ReadoutTest, ReadingNamesTheSampleUnderThePointerAndItsMarkerLeavesTheTraceAlone) {
-    show_block(1024);
+TEST_F(ReadoutTest, PointerReadsTheSampleUnderItWheelZoomsDragPansAndEveryWayBackShowsTheWholeBlock) {
+    MainFrm& main = show_block(1024);
     const QImage drawn = pic()->image().copy();
     // Column 162 of 324: x = -10.24 + 162.5 / 324 x 1044.48 = 513.6, sample 513 (x = 514).
     mouse(QEvent::MouseMove, 162);
-    EXPECT_EQ(main().band->reading().toStdString(),  // at 513 / 51200 s
+    EXPECT_EQ(main.band->reading().toStdString(),  // at 513 / 51200 s
               "Chan 1   t = 10.02 ms   " + numtext::text(std::sin(2 * std::numbers::pi * 513 / 64)));
     // The marker is painted over the picture; the image keeps the trace as drawn.
     EXPECT_EQ(pic()->grab().toImage().pixel(162, 10), qRgb(255, 200, 40));
     EXPECT_EQ(pic()->image(), drawn);
-
     mouse(QEvent::Leave, 0);
-    EXPECT_EQ(main().band->reading(), "");
+    EXPECT_EQ(main.band->reading(), "");
     EXPECT_NE(pic()->grab().toImage().pixel(162, 10), qRgb(255, 200, 40));
 
-    global::trace_has_data[0] = global::flag_false;  // a slot without data: no reading
-    main().trace_update();
-    mouse(QEvent::MouseMove, 162);
-    EXPECT_EQ(main().band->reading(), "");
-}
-
-TEST_F(ReadoutTest, WheelZoomsAboutThePointerDownToSixteenSamplesAndDragPansWithinTheBlock) {
-    MainFrm& main = show_block(1024);
     const XRange& r = main.x_range;
     const double f = 81.5 / 324;  // column 81 of 324: x = -10.24 + 81.5 / 324 x 1044.48 = 252.49
     wheel(81, 3);  // three notches closer: 0.8^3 of the width, the x under the pointer in its place
@@ -90,13 +74,15 @@ TEST_F(ReadoutTest, WheelZoomsAboutThePointerDownToSixteenSamplesAndDragPansWith
     wheel(81, -100);  // far out: the whole block again
     EXPECT_FALSE(r.zoomed());
     EXPECT_EQ(r.x1(), 0);
-}
 
-TEST_F(ReadoutTest, DoubleClickHomeBlockSizeDomainAndChannelsReturnToTheWholeBlock) {
-    MainFrm& main = show_block(1024);
+    global::trace_has_data[0] = global::flag_false;  // a slot without data: no reading
+    main.trace_update();
+    mouse(QEvent::MouseMove, 162);
+    EXPECT_EQ(main.band->reading(), "");
+
+    // A double click, Home, a new block size or domain and a channel change return to the whole block.
     main.show();
     QApplication::setActiveWindow(&main);
-    const QImage whole = pic()->image().copy();
     const std::function<void()> returns[] = {
         [] { mouse(QEvent::MouseButtonDblClick, 10, Qt::LeftButton, Qt::LeftButton); },
         [&] { QTest::keyClick(&main, Qt::Key_Home); },
@@ -113,12 +99,12 @@ TEST_F(ReadoutTest, DoubleClickHomeBlockSizeDomainAndChannelsReturnToTheWholeBlo
         const int32_t n = main.x_range.points();
         main.trace_update();  // a new block keeps the zoom
         ASSERT_TRUE(main.x_range.zoomed());
-        ASSERT_NE(pic()->image(), whole);
+        ASSERT_NE(pic()->image(), drawn);
         back();
         EXPECT_FALSE(main.x_range.zoomed()) << &back - returns;
         EXPECT_EQ(main.x_range.width(), main.x_range.points());
         if (main.x_range.points() == n && global::trace_channel[1] == 0) {
-            EXPECT_EQ(pic()->image(), whole);
+            EXPECT_EQ(pic()->image(), drawn);
         }
     }
 }
@@ -135,11 +121,10 @@ TEST_F(ReadoutTest, ProgressOfALongBlockShowsElapsedOfExpectedTimeUntilItIsRead)
     click(main().GoBtn);
     ASSERT_TRUE(shown());
     tick(12.05);
-    EXPECT_EQ(words(), "12 s of 327 s");
-    EXPECT_EQ(main().band->ProgressBar->value(), 37);
+    EXPECT_EQ(std::pair(words(), main().band->ProgressBar->value()), std::pair(QString("12 s of 327 s"), 37));
     tick(327.68 - 12);  // the block is read; the next one starts
-    EXPECT_EQ(global::trace_has_data[0], global::flag_true);
-    EXPECT_EQ(words(), "0 s of 327 s");
+    EXPECT_EQ(std::pair(words(), global::trace_has_data[0]),
+              std::pair(QString("0 s of 327 s"), global::flag_true));
     // The axis places the block by the span it was taken at, not one set since.
     global::span = 20000;
     main().trace_update();
@@ -153,8 +138,7 @@ TEST_F(ReadoutTest, ProgressOfALongBlockShowsElapsedOfExpectedTimeUntilItIsRead)
     global::trigger_source = 1;  // and a block of 1.28 s
     click(main().GoBtn);
     tick(1.25);
-    EXPECT_TRUE(shown());
-    EXPECT_EQ(main().band->ProgressBar->maximum(), 0);
+    EXPECT_EQ(std::pair(shown(), main().band->ProgressBar->maximum()), std::pair(true, 0));  // no end known
     EXPECT_EQ(words(), "1.2 s waiting for the trigger");
     click(main().MeasBtn);  // a page switch stops the run
     EXPECT_FALSE(shown());

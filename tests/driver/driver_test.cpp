@@ -1,5 +1,5 @@
-// The driver seam: the library OST7720_DRIVER names serves the panel's calls, or is refused with
-// a notice before any call; and the call trace, written by the seam whichever driver serves.
+// The driver seam: the library OST7720_DRIVER names serves the calls or is refused with a notice;
+// and the call trace, written by the seam whichever driver serves.
 #include <unistd.h>
 
 #include <filesystem>
@@ -32,14 +32,12 @@ class DriverTest : public PanelTest {
     }
 };
 
-TEST_F(DriverTest, LibrariesThatCannotServeAreRefusedWithTheReasonAndTheBuiltInStays) {
+TEST_F(DriverTest, LibrariesThatCannotServeAreRefusedWithTheReasonAndOneThatCanServesTheCalls) {
     // A bare name is a file in the current folder, never one the loader would find on its path.
     const std::string bare = std::filesystem::path(NOT_A_DRIVER).filename().string();
     const std::string here = std::filesystem::current_path().string() + "/" + bare;
-    const struct {
-        std::string path;
-        std::vector<std::string> words;
-    } cases[] = {
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        // the path, words in the notice
         {bare, {"cannot be loaded:\r\n" + here + "\r\n\r\n" + here + ": "}},  // then the loader's text
         {NOT_A_LIBRARY, {"cannot be loaded:\r\n" NOT_A_LIBRARY "\r\n\r\n" NOT_A_LIBRARY ": "}},
         {LACKS_ONE, {"lacks 1 of the 80 driver functions:\r\n" LACKS_ONE "\r\n\r\nost7720_triggerMeasure"}},
@@ -47,28 +45,25 @@ TEST_F(DriverTest, LibrariesThatCannotServeAreRefusedWithTheReasonAndTheBuiltInS
          {"lacks 80 of the 80 driver functions:\r\n",
           "\r\n\r\nost7720_find, ost7720_initA, ost7720_initB3, ost7720_initC, ost7720_init and 75 more"}},
     };
-    for (const auto& c : cases) {
-        messages.clear();
-        EnvVar env("OST7720_DRIVER", c.path.c_str());
-        EXPECT_FALSE(driver::start()) << c.path;
-        ASSERT_EQ(messages.size(), 1u) << c.path;
+    for (const auto& [path, words] : cases) {
+        EnvVar env("OST7720_DRIVER", path.c_str());
+        EXPECT_FALSE(driver::start()) << path;
+        ASSERT_EQ(messages.size(), 1u) << path;
+        const std::string& got = messages[0].text;
         EXPECT_EQ(messages[0].kind, dialogs::Kind::notice);
-        EXPECT_EQ(messages[0].text.rfind("The driver library named by OST7720_DRIVER ", 0), 0u)
-            << messages[0].text;
-        for (const std::string& w : c.words)
-            EXPECT_NE(messages[0].text.find(w), std::string::npos) << messages[0].text << "\nlacks: " << w;
+        EXPECT_EQ(got.rfind("The driver library named by OST7720_DRIVER ", 0), 0u) << got;
+        for (const std::string& w : words)
+            EXPECT_NE(got.find(w), std::string::npos) << got << "\nlacks: " << w;
         sim::clear_call_log();
-        EXPECT_EQ(simtest::find().count, 2) << c.path;
-        EXPECT_EQ(sim::call_names(), std::vector<std::string>{"ost7720_find"}) << c.path;
+        EXPECT_EQ(simtest::find().count, 2) << path;
+        EXPECT_EQ(sim::call_names(), std::vector<std::string>{"ost7720_find"}) << path;
+        messages.clear();
     }
-}
 
-TEST_F(DriverTest, TheSimulatorLoadedAsALibraryServesTheCalls) {
     EnvVar env("OST7720_DRIVER", SIM_LIBRARY);
     ASSERT_TRUE(driver::start());
     use_system({{8, 8, 1, 0, 8}});  // the built-in copy: one module, and no call reaches it
-    const std::vector<int32_t> found = simtest::find().addresses;
-    EXPECT_EQ(std::vector<int32_t>(found.begin(), found.begin() + 3), (std::vector<int32_t>{8, 16, -7}));
+    EXPECT_EQ(simtest::find().head(3), (std::vector<int32_t>{8, 16, -7}));
     EXPECT_TRUE(sim::call_log().empty());
     EXPECT_TRUE(messages.empty());
 }

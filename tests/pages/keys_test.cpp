@@ -1,7 +1,6 @@
 // Keys: Tab follows each page's grid, Enter is OK, Esc and closing a page are Cancel, Alt opens pages.
 #include <QRadioButton>
 #include <algorithm>
-#include <functional>
 #include <set>
 #include <tuple>
 
@@ -12,16 +11,14 @@ namespace {
 struct Page {
     const char* caption;  // of the main window's button that opens the page
     QPushButton* MainFrm::*button;
-    std::function<Form&()> form;
-    std::function<QWidget*(Form&)> edit;  // changes a setting, returns the control to press keys on
-    std::function<bool()> stored;         // whether that change reached the panel or the module
+    Form& (*form)();
+    QWidget* (*edit)();  // changes a setting, returns the control to press keys on
+    bool (*stored)();    // whether that change reached the panel or the module
 };
 
 template <class F>
-Page page(const char* caption, QPushButton* MainFrm::*button, std::function<QWidget*(F&)> edit,
-          std::function<bool()> stored) {
-    return {caption, button, []() -> Form& { return forms::get<F>(); },
-            [edit](Form& f) { return edit(static_cast<F&>(f)); }, std::move(stored)};
+Form& get() {
+    return forms::get<F>();
 }
 
 // Where a control stands on its page: the column of the frame or field holding it, then down.
@@ -59,16 +56,16 @@ class KeysTest : public PageTest {
     }
     // clang-format off
     const std::vector<Page> pages = {
-        page<MeasFrm>("Meas", &MainFrm::MeasBtn, [](MeasFrm& f) { return typed(f.BlocksizeTxt, "2048"); },
-                      [] { return global::blocksize == 2048; }),
-        page<DispFrm>("Display", &MainFrm::DispBtn, [](DispFrm& f) { return typed(f.TrcChanCmbo[1], "3"); },
-                      [] { return global::trace_channel[1] == 3; }),
-        page<InputFrm>("Input", &MainFrm::InpBtn, [](InputFrm& f) { return typed(f.RangeTxt, "5"); },
-                       [] { return count("setRange") == 1; }),
-        page<SrcFrm>("Source", &MainFrm::SrcBtn, [](SrcFrm& f) { return typed(f.FreqTxt, "200"); },
-                     [] { return count("setSineFreq") > 0; }),
-        page<VxiFrm>("VXI", &MainFrm::VxiBtn, [](VxiFrm& f) -> QWidget* { click(f.UseCkbx[1]); return f.UseCkbx[1]; },
-                     [] { return global::module_use[0] == global::flag_false; })};
+        {"Meas", &MainFrm::MeasBtn, get<MeasFrm>, [] { return typed(forms::get<MeasFrm>().BlocksizeTxt, "2048"); },
+         [] { return global::blocksize == 2048; }},
+        {"Display", &MainFrm::DispBtn, get<DispFrm>, [] { return typed(forms::get<DispFrm>().TrcChanCmbo[1], "3"); },
+         [] { return global::trace_channel[1] == 3; }},
+        {"Input", &MainFrm::InpBtn, get<InputFrm>, [] { return typed(forms::get<InputFrm>().RangeTxt, "5"); },
+         [] { return count("setRange") == 1; }},
+        {"Source", &MainFrm::SrcBtn, get<SrcFrm>, [] { return typed(forms::get<SrcFrm>().FreqTxt, "200"); },
+         [] { return count("setSineFreq") > 0; }},
+        {"VXI", &MainFrm::VxiBtn, get<VxiFrm>, []() -> QWidget* { QCheckBox* use = forms::get<VxiFrm>().UseCkbx[1]; click(use); return use; },
+         [] { return global::module_use[0] == global::flag_false; }}};
     // clang-format on
 };
 
@@ -105,19 +102,18 @@ TEST_F(KeysTest, EnterIsOkWhileEscAndClosingTheWindowAreCancel) {
         for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_unknown}) {  // unknown: closed
             start(sim::default_system());
             Form& f = open(p);
-            QWidget* target = p.edit(f);
+            QWidget* target = p.edit();
             if (key != Qt::Key_unknown)
                 QTest::keyPress(target, key);
             else
                 f.close();
             EXPECT_EQ(p.stored(), key == Qt::Key_Return) << p.caption << " " << key;
-            EXPECT_FALSE(f.isVisible()) << p.caption << " " << key;
-            EXPECT_TRUE(main().isVisible()) << p.caption << " " << key;
+            EXPECT_TRUE(!f.isVisible() && main().isVisible()) << p.caption << " " << key;
         }
     }
     // Enter on a focused button presses that button, as in any dialog.
     auto& disp = static_cast<DispFrm&>(open(pages[1]));
-    pages[1].edit(disp);
+    pages[1].edit();
     disp.cancelBtn->setFocus();
     QTest::keyPress(disp.cancelBtn, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_FALSE(pages[1].stored());

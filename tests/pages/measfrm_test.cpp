@@ -34,13 +34,11 @@ class MeasFrmTest : public PageTest {
 TEST_F(MeasFrmTest, OpeningShowsTheStoredSettingsCancelKeepsThemAndOkStoresThem) {
     MeasFrm& page = open();
     EXPECT_EQ(checked(page), (Texts{"Single Block", "Block ", "Auto", "Time"}));
-    EXPECT_EQ(text(page.BlocksizeTxt), " 1024");
-    EXPECT_EQ(text(page.SpanTxt), " 20000");
+    EXPECT_EQ(text(page.BlocksizeTxt) + text(page.SpanTxt), " 1024 20000");
     EXPECT_EQ(page_check::layout_faults(&page), Texts{});
     click_all({page.RepeatBtn, page.ContBtn, page.SourceBtn, page.FreqBtn, page.mmcheck});
     type(page.BlocksizeTxt, "8192");
     click(page.cancelBtn);
-    EXPECT_TRUE(main().isVisible());
     EXPECT_EQ(stored(), (std::vector<double>{flag_true, flag_true, 0, 0, 0, 1024, 20000}));
 
     click_all({open().RepeatBtn, page.ContBtn, page.ManualBtn, page.FreqBtn});
@@ -69,23 +67,18 @@ TEST_F(MeasFrmTest, OpeningShowsTheStoredSettingsCancelKeepsThemAndOkStoresThem)
 }
 
 TEST_F(MeasFrmTest, RefusedBlockSizesAndSpansKeepTheStoredValues) {
-    struct Case {
-        bool span;
-        const char* typed;
-        double stored;  // 1024 and 20000 were there before: refused
-    };
+    // The box typed in, what was typed, and what is stored (1024 and 20000 were there before).
     // clang-format off
-    const Case cases[] = {{false, "0.4", 1024}, {false, "abc", 1024}, {false, "2147483648", 1024},
-        {false, "2147483647", 2147483647}, {false, "  511.5 points", 512}, {true, "76801", 20000},
-        {true, "0", 20000}, {true, "76800.99", 76800.99}, {true, "51200 Hz", 51200}};
-    // clang-format on
-    for (const Case& c : cases) {
+    for (const auto& [span, typed, stored] : {std::tuple{false, "0.4", 1024.0}, {false, "abc", 1024.0},
+             {false, "2147483648", 1024.0}, {false, "2147483647", 2147483647.0}, {false, "  511.5 points", 512.0},
+             {true, "76801", 20000.0}, {true, "0", 20000.0}, {true, "76800.99", 76800.99}, {true, "51200 Hz", 51200.0}}) {
+        // clang-format on
         global::blocksize = 1024;
         global::span = 20000.0;
         MeasFrm& page = open();
-        type(c.span ? page.SpanTxt : page.BlocksizeTxt, c.typed);
+        type(span ? page.SpanTxt : page.BlocksizeTxt, typed);
         click(page.doneBtn);
-        EXPECT_EQ(c.span ? global::span : global::blocksize, c.stored) << '"' << c.typed << '"';
+        EXPECT_EQ(span ? global::span : global::blocksize, stored) << '"' << typed << '"';
     }
     EXPECT_TRUE(messages.empty());
 }

@@ -1,5 +1,4 @@
 // What the page tests share: the pages, and a started panel in a 900 x 700 main window.
-// Clicking, typing and the call log read back come from PanelTest.
 #pragma once
 
 #include <gtest/gtest.h>

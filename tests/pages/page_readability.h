@@ -29,16 +29,15 @@ inline std::string describe(const QWidget* w) {
     return std::string(w->metaObject()->className()) + " \"" + shown_text(w).first.toStdString() + "\"";
 }
 
-inline void collect(const QWidget* parent, std::vector<std::string>& faults) {
+inline std::vector<std::string> layout_faults(const QWidget* parent) {
+    std::vector<std::string> faults;
     // The parts a combo box is made of are its own business.
     if (qobject_cast<const QComboBox*>(parent) != nullptr)
-        return;
+        return faults;
     std::vector<const QWidget*> shown;
-    for (const QObject* o : parent->children()) {
-        auto* w = qobject_cast<const QWidget*>(o);
-        if (w != nullptr && !w->isHidden() && !w->isWindow())
+    for (const QWidget* w : parent->findChildren<const QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isHidden() && !w->isWindow())
             shown.push_back(w);
-    }
     for (const QWidget* w : shown) {
         if (!parent->rect().contains(w->geometry()))
             faults.push_back(describe(w) + " sticks out of " + describe(parent));
@@ -48,17 +47,13 @@ inline void collect(const QWidget* parent, std::vector<std::string>& faults) {
         if ((qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w)) &&
             QFontMetrics(w->font()).height() > w->height())
             faults.push_back(describe(w) + " is too low for its text");
-        collect(w, faults);
+        const std::vector<std::string> inner = layout_faults(w);
+        faults.insert(faults.end(), inner.begin(), inner.end());
     }
     for (size_t a = 0; a < shown.size(); ++a)
         for (size_t b = a + 1; b < shown.size(); ++b)
             if (shown[a]->geometry().intersects(shown[b]->geometry()))
                 faults.push_back(describe(shown[a]) + " overlaps " + describe(shown[b]));
-}
-
-inline std::vector<std::string> layout_faults(const QWidget* page) {
-    std::vector<std::string> faults;
-    collect(page, faults);
     return faults;
 }
 

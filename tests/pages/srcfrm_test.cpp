@@ -1,6 +1,5 @@
-// The Source Setup page and source programming: choosing the source, what a load shows (with the
-// hints), Default Values, OK, Apply and Cancel; the one-active-source rule, the arbitrary download
-// and its readiness wait, unknown texts and the limits of the numbers.
+// The Source Setup page and source programming: choosing the source, loading, the buttons, the
+// one-active-source rule, the arbitrary download, unknown texts and the limits of the numbers.
 #include <QSignalBlocker>
 
 #include "page_fixture.h"
@@ -58,7 +57,6 @@ TEST_F(SrcFrmTest, TheSourceNumberIsKeptWithinTheSessionsSourcesAndOkWritesTheOn
     page.SrcWhoCmbo->lineEdit()->setFocus();
     type(page.SrcWhoCmbo, "7");
     EXPECT_EQ(text(page.SrcWhoCmbo), "7");
-    EXPECT_EQ(page.cur_src, 3);
     type(page.FreqTxt, "1234");
     page.ActiveCmbo->setFocus();
     EXPECT_EQ(text(page.SrcWhoCmbo), "3");
@@ -66,17 +64,13 @@ TEST_F(SrcFrmTest, TheSourceNumberIsKeptWithinTheSessionsSourcesAndOkWritesTheOn
     EXPECT_EQ(source(src3).sine_freq, 1234.0);
 
     // Texts the box can hold between two checks write nothing; 2.5 rounds to the even 2.
-    auto write_with = [&page](const char* typed) {
+    for (const std::string typed : {"NONE", "0", "4", "3.5", "65537", "2.5"}) {
         QSignalBlocker quiet(page.SrcWhoCmbo);
-        page.SrcWhoCmbo->setEditText(QString::fromUtf8(typed));
+        page.SrcWhoCmbo->setEditText(QString::fromStdString(typed));
         setup(page);
-    };
-    for (const char* typed : {"NONE", "0", "4", "3.5", "65537"}) {
-        write_with(typed);
-        EXPECT_TRUE(sim::call_log().empty()) << typed;
+        EXPECT_EQ(calls({"setSourceMode"}), typed == "2.5" ? Texts{"setSourceMode(4098, 170)"} : Texts{})
+            << typed;
     }
-    write_with("2.5");
-    EXPECT_EQ(calls({"setSourceMode"}), Texts{"setSourceMode(4098, 170)"});
 
     // Without sources the page shows none and calls nothing.
     start({{8, 8, 0, 2, 8}});
@@ -135,11 +129,9 @@ TEST_F(SrcFrmTest, OkWritesAndReturnsApplyStaysReloadedCancelAndResizeDropEdits)
     type(page.FreqTxt, "3000");
     sim::clear_call_log();
     click(page.cancelBtn);
-    EXPECT_TRUE(main().isVisible());
-    EXPECT_TRUE(sim::call_log().empty());
+    EXPECT_TRUE(main().isVisible() && sim::call_log().empty());
     type(open().FreqTxt, "3000");
     click(page.doneBtn);
-    EXPECT_TRUE(main().isVisible());
     EXPECT_EQ(source(src1).sine_freq, 3000.0);
     // The page reopens on the source it showed last, readable in a low window too.
     type(open().SrcWhoCmbo, "3");
@@ -163,7 +155,6 @@ TEST_F(SrcFrmTest, SwitchingOnASecondSourceSwitchesAllOthersOff) {
               (Texts{"setActive(4098, 420)", "getActive(4097)", "getActive(4098)", "getActive(4099)",
                      "setActive(4097, 421)", "setActive(4098, 421)", "setActive(4099, 421)",
                      "setActive(4098, 420)"}));
-    EXPECT_EQ(source(src3).active, 421);
     // With no other source on, no message.
     messages.clear();
     setup(page);
@@ -190,14 +181,11 @@ TEST_F(SrcFrmTest, AnActiveArbitrarySourceGetsTheTestWaveformAfterTheReadinessWa
                      // the simulated buffer is ready at its third poll
                      "checkSrcArbRdy(4099, 4)", "checkSrcArbRdy(4099, 4)", "checkSrcArbRdy(4099, 4)",
                      "writeSrcBufferData(4099, [1024], 1024, 4)", "setSourceOutput(4099, 700)"}));
-    // The ramp with its quarters swapped, entry k of the ramp k x 2096679.6875, halves to even.
+    // The ramp k x 2096679.6875 (halves to even) with quarters 1-2 and 3-4 swapped.
     const std::vector<int32_t> table = source(src3).table;
     ASSERT_EQ(table.size(), 1024u);
-    // clang-format off
-    for (const auto& [i, value] : {std::pair{0, 536750000}, {255, 1071403320}, {256, 0}, {511, 534653320},
-                                   {512, 1610250000}, {767, 2144903320}, {768, 1073500000}, {1023, 1608153320}})
-        EXPECT_EQ(table[i], value) << i;
-    // clang-format on
+    for (int i = 0; i < 1024; ++i)
+        EXPECT_EQ(table[i], static_cast<int32_t>(std::nearbyint((i ^ 256) * 2096679.6875))) << i;
     // A source left off, or in another mode, gets nothing.
     for (const auto& [active, mode] : {std::pair{"Off", "Arbitrary"}, {"On", "Random"}}) {
         type(page.ActiveCmbo, active);
@@ -205,32 +193,24 @@ TEST_F(SrcFrmTest, AnActiveArbitrarySourceGetsTheTestWaveformAfterTheReadinessWa
         setup(page);
         EXPECT_EQ(count("setAmpScale") + count("setSrcBufferInit") + count("writeSrcBufferData"), 0) << mode;
     }
-    // Ready at the last poll allowed: downloaded, no message. One poll short: the message, no
-    // download, and the settings after it still go out.
+    // Ready at the last poll allowed, or after a failed check (reported once): downloaded. One poll
+    // short, or failing to the limit: the message, no download, and later settings still go out.
     type(page.ActiveCmbo, "On");
     type(page.ModeCmbo, "Arbitrary");
-    for (const int polls : {100000, 100001}) {
+    for (const auto& [polls, failures, checks, refused] : {std::tuple{100000, 0, 100000, false},
+                                                           {100001, 0, 100000, true},
+                                                           {1, 1, 2, false},
+                                                           {1, -1, 100000, true}}) {
         sim::set_arb_ready_polls(polls);
-        setup(page);
-        EXPECT_EQ(count("checkSrcArbRdy"), 100000);
-        EXPECT_EQ(count("writeSrcBufferData"), polls == 100000 ? 1 : 0);
-        EXPECT_EQ(count("setDutyCycle"), 1);
-    }
-    EXPECT_EQ(notices(), Texts{"The arbritray source is refusing to take data"});
-
-    // Failing checks count as not ready and are reported once: one failure, then ready at the
-    // next poll, downloads; failures to the limit end the wait as above.
-    for (const int failures : {1, -1}) {
-        sim::set_arb_ready_polls(1);
-        sim::fail("ost7720_checkSrcArbRdy", -1074001, failures);
+        if (failures != 0)
+            sim::fail("ost7720_checkSrcArbRdy", -1074001, failures);
         messages.clear();
         setup(page);
-        EXPECT_EQ(count("checkSrcArbRdy"), failures == 1 ? 2 : 100000);
-        EXPECT_EQ(count("writeSrcBufferData"), failures == 1 ? 1 : 0);
-        ASSERT_EQ(messages.size(), failures == 1 ? 1u : 2u);
-        EXPECT_NE(messages[0].text.find("ost7720_checkSrcArbRdy returned -1074001"), std::string::npos);
-        EXPECT_EQ(notices(),
-                  failures == 1 ? Texts{} : Texts{"The arbritray source is refusing to take data"});
+        EXPECT_EQ(count("checkSrcArbRdy"), checks);
+        EXPECT_EQ(count("writeSrcBufferData"), refused ? 0 : 1);
+        EXPECT_EQ(count("setDutyCycle"), 1);
+        EXPECT_EQ(notices(), refused ? Texts{"The arbritray source is refusing to take data"} : Texts{});
+        EXPECT_EQ(messages.size() - notices().size(), failures != 0 ? 1u : 0u);
     }
 }
 

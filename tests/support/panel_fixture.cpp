@@ -1,6 +1,7 @@
 #include "panel_fixture.h"
 
 #include <QTest>
+#include <algorithm>
 
 #include "core/global.h"
 #include "core/windows.h"
@@ -62,10 +63,8 @@ Texts PanelTest::calls(std::initializer_list<std::string> prefixes) {
     Texts out;
     for (const sim::Call& c : sim::call_log()) {
         const std::string name = c.name.substr(8);
-        bool wanted = false;
-        for (const std::string& p : prefixes)
-            wanted = wanted || name.rfind(p, 0) == 0;
-        if (!wanted)
+        if (std::none_of(prefixes.begin(), prefixes.end(),
+                         [&](const std::string& p) { return name.starts_with(p); }))
             continue;
         EXPECT_EQ(c.args.at(0), std::to_string(global::session)) << c.line();
         std::string line = name + "(";
@@ -77,10 +76,9 @@ Texts PanelTest::calls(std::initializer_list<std::string> prefixes) {
 }
 
 int PanelTest::count(const std::string& name) {
-    int n = 0;
-    for (const sim::Call& c : sim::call_log())
-        n += c.name == "ost7720_" + name ? 1 : 0;
-    return n;
+    const auto& log = sim::call_log();
+    return static_cast<int>(std::count_if(log.begin(), log.end(),
+                                          [&](const sim::Call& c) { return c.name == "ost7720_" + name; }));
 }
 
 Texts PanelTest::notices() const {

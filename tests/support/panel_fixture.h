@@ -1,7 +1,6 @@
-// The fixture every panel test starts from: the simulator powered on with a chosen system,
-// the defaults set, the module table cleared, no window alive, and a dialog responder that
-// records every message and answers from a script. Also the user's hands (click, type) and
-// the simulator's call log read back, for every area.
+// Every panel test starts here: the simulator on, the panel state cleared, no window alive, and a
+// dialog responder that records each message and answers from a script; also clicks, typing and
+// the call log read back.
 #pragma once
 
 #include <gtest/gtest.h>
