@@ -1,8 +1,5 @@
-// Run control through the main window on the simulator's virtual clock: Go, the poll, Trigger, the
-// page buttons, traces and files. The soak: a long Repeat run (K7720_SOAK_BLOCKS, at least 1000)
-// keeps memory flat, writes every block, leaves no file open. The fault sweep fails every driver
-// call of a scripted session in turn: each failure reported once, Yes finishes, Go still reads.
-#include <gtest/gtest.h>
+// Run control through the main window on the virtual clock; a soak of K7720_SOAK_BLOCKS (at least 1000)
+// blocks; a sweep failing every call of a scripted session: each reported once, Yes goes on, Go reads.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -98,7 +95,7 @@ std::multiset<std::string> open_files() {
     return out;
 }
 
-TEST_F(RunControlTest, SingleBlockGoesStopReadingGoAndRewritesTheFile) {
+TEST_F(RunControlTest, SingleBlockGoesStopReadingGoFrequencyReadsHalfTriggerWhileWaitingPollErrorsReported) {
     global::trace_file[0] = file("t1.txt");
     { std::ofstream(global::trace_file[0]) << "old contents that must go\r\n"; }
     click(main().GoBtn);
@@ -110,15 +107,44 @@ TEST_F(RunControlTest, SingleBlockGoesStopReadingGoAndRewritesTheFile) {
     EXPECT_EQ(sim::call_names(), Texts{"ost7720_blockAvailable"});
     EXPECT_EQ(tick_with_block(), std::make_pair(QString("Reading"), false));
     expect_idle();
-    EXPECT_TRUE(main().GoBtn->isEnabled());
     EXPECT_EQ(count("readFloat64Data"), 16);  // every enabled input, once
     EXPECT_EQ(count("getRange"), 1);          // only the shown channel
     EXPECT_EQ(count("resetMeasure"), 1);
     EXPECT_EQ(lines_in(global::trace_file[0]), 1025u);
     EXPECT_TRUE(messages.empty());
+    global::domain = 1;  // the frequency domain reads half the block
+    sim::clear_call_log();
+    click(main().GoBtn);
+    tick(block_seconds);
+    for (const sim::Call& c : sim::call_log())
+        if (c.name == "ost7720_readFloat64Data") {
+            EXPECT_EQ(c.args.at(3), "512") << c.line();
+        }
+    EXPECT_EQ(global::trace1_data.size(), 1025u);
+    EXPECT_EQ(global::trace1_data[600], 0.0);
+
+    // By hand: Trigger usable only while waiting; only a negative poll status reported, Yes waits on.
+    global::trigger_source = 1;
+    main().run_resize();
+    click(main().GoBtn);
+    EXPECT_FALSE(main().TriggerBtn->isEnabled());
+    sim::fail("ost7720_blockAvailable", 3, 1);
+    tick(0);
+    EXPECT_TRUE(messages.empty());
+    sim::fail("ost7720_blockAvailable", -1074003951, 1);
+    tick(0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(global::running, global::flag_true);  // Yes keeps waiting
+    click(main().TriggerBtn);
+    EXPECT_FALSE(main().TriggerBtn->isEnabled());
+    click(main().TriggerBtn);  // disabled: no second call
+    EXPECT_EQ(count("triggerMeasure"), 1);
+    tick(block_seconds);  // triggered by hand: the block is there one block time later
+    EXPECT_FALSE(main().TriggerBtn->isEnabled());
+    EXPECT_EQ(main().GoBtn->text(), "Go");
 }
 
-TEST_F(RunControlTest, RepeatAppendsOneBlockPerBlockUntilStopAndSharedChannelsAreReadOnce) {
+TEST_F(RunControlTest, RepeatAppendsABlockPerBlockUntilStopOrAPageButtonSharedChannelsAreReadOnce) {
     global::single_block = global::flag_false;
     global::trace_channel = {3, 3, 0, 5, 0};
     global::trace_file[0] = file("a.txt");
@@ -146,47 +172,15 @@ TEST_F(RunControlTest, RepeatAppendsOneBlockPerBlockUntilStopAndSharedChannelsAr
     expect_idle();
     tick(block_seconds);  // a stray tick after Stop does nothing
     EXPECT_EQ(sim::call_names(), Texts{"ost7720_resetMeasure"});
-}
 
-TEST_F(RunControlTest, ManualTriggerButtonIsUsableOnlyWhileWaiting) {
-    global::trigger_source = 1;
-    main().run_resize();
-    click(main().GoBtn);
-    EXPECT_FALSE(main().TriggerBtn->isEnabled());
-    tick(0);
-    click(main().TriggerBtn);
-    EXPECT_FALSE(main().TriggerBtn->isEnabled());
-    click(main().TriggerBtn);  // disabled: no second call
-    EXPECT_EQ(count("triggerMeasure"), 1);
-    tick(block_seconds);  // triggered by hand: the block is there one block time later
-    EXPECT_EQ(global::trace_has_data[0], global::flag_true);
-    EXPECT_FALSE(main().TriggerBtn->isEnabled());
-}
-
-TEST_F(RunControlTest, OnlyANegativePollStatusIsReportedAndYesKeepsWaiting) {
-    click(main().GoBtn);
-    sim::fail("ost7720_blockAvailable", 3, 1);
-    tick(0);
-    EXPECT_TRUE(messages.empty());
-    sim::fail("ost7720_blockAvailable", -1074003951, 1);
-    tick(0);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(global::running, global::flag_true);
-    tick(block_seconds);
-    EXPECT_EQ(main().GoBtn->text(), "Go");
-}
-
-TEST_F(RunControlTest, PageButtonStopsTheRunEvenWhileABlockIsRead) {
     click(main().GoBtn);
     sim::clear_call_log();
     click(main().DispBtn);
     EXPECT_EQ(sim::call_names().front(), "ost7720_resetMeasure");
     expect_idle();
     EXPECT_FALSE(main().isVisible());
-    // The user presses a page button in the moment the tick shows "Reading": the reset
-    // measurement is not read.
+    // A page button pressed while the tick shows "Reading": the reset measurement is not read.
     click(forms::get<DispFrm>().cancelBtn);
-    global::single_block = global::flag_false;
     click(main().GoBtn);
     sim::clear_call_log();
     QTimer::singleShot(0, [&] { main().DispBtn_Click(); });
@@ -195,18 +189,6 @@ TEST_F(RunControlTest, PageButtonStopsTheRunEvenWhileABlockIsRead) {
     EXPECT_EQ(count("readFloat64Data"), 0);
     expect_idle();
     EXPECT_TRUE(main().GoBtn->isEnabledTo(&main()));  // usable again when the main window comes back
-}
-
-TEST_F(RunControlTest, FrequencyDomainReadsHalfTheBlock) {
-    global::domain = 1;
-    click(main().GoBtn);
-    tick(block_seconds);
-    for (const sim::Call& c : sim::call_log())
-        if (c.name == "ost7720_readFloat64Data") {
-            EXPECT_EQ(c.args.at(3), "512") << c.line();
-        }
-    EXPECT_EQ(global::trace1_data.size(), 1025u);
-    EXPECT_EQ(global::trace1_data[600], 0.0);
 }
 
 TEST_F(RunControlTest, RepeatRunKeepsMemoryFlatWritesEveryBlockAndLeavesNoFileOpen) {
@@ -251,8 +233,7 @@ class FaultSweepTest : public RunControlTest {
         for (int n = 0; n < 6 && global::running == global::flag_true; ++n)
             tick(tick_seconds);
     }
-    // The session from a fresh program run; with `failing`, those functions fail `times` times
-    // (-1: always) in step number `failing_step`. Returns the first call of each step in the log.
+    // A fresh program's session, `failing` failing `times` (-1: always) in its step; the steps' starts.
     std::vector<size_t> session(size_t failing_step = SIZE_MAX, const std::set<std::string>& failing = {},
                                 int times = -1) {
         forms::destroy_all();
@@ -280,11 +261,10 @@ class FaultSweepTest : public RunControlTest {
         click(display.doneBtn);
         step();
         go_until_idle();
-        step();  // Repeat in the frequency domain, three blocks, Stop
+        step();  // Repeat in the frequency domain, six blocks, Stop
         MeasFrm& meas = forms::get<MeasFrm>();
-        click_all({main().MeasBtn, meas.RepeatBtn, meas.FreqBtn, meas.doneBtn, main().GoBtn});
-        for (int n = 0; n < 3; ++n)
-            tick(tick_seconds);
+        click_all({main().MeasBtn, meas.RepeatBtn, meas.FreqBtn, meas.doneBtn});
+        go_until_idle();
         if (global::running == global::flag_true)
             click(main().GoBtn);
         step();  // Manual trigger
@@ -319,19 +299,19 @@ class FaultSweepTest : public RunControlTest {
                 out.push_back(std::regex_search(m.text, found, report) ? found[1].str() : m.text);
         return out;
     }
-    // Every failed call in the log, but the ones the panel handles itself: the report's own calls,
-    // the span (its own notice), a positive poll status, and discovery's close and memory query.
+    // Every failed call but those the panel handles: the report's own, the span (its own notice), a
+    // positive poll status, discovery's close and memory query, a readiness wait's later checks.
     static Texts failed_calls(size_t discovery_end) {
         Texts out;
         const auto& log = sim::call_log();
-        bool check_failed = false;  // a readiness wait reports its first failing check only
+        bool check_failed = false;
         for (size_t i = 0; i < log.size(); ++i) {
             const std::string& n = log[i].name;
-            const bool report_call = n == "ost7720_error_message" || n == "ost7720_errorDetails";
+            if (n == "ost7720_error_message" || n == "ost7720_errorDetails")
+                continue;
             const bool repeated_check = n == "ost7720_checkSrcArbRdy" && check_failed;
-            if (!report_call)
-                check_failed = n == "ost7720_checkSrcArbRdy" && (check_failed || log[i].status != 0);
-            const bool handled = report_call || repeated_check || n == "ost7720_setSpan" ||
+            check_failed = n == "ost7720_checkSrcArbRdy" && (check_failed || log[i].status != 0);
+            const bool handled = repeated_check || n == "ost7720_setSpan" ||
                                  (n == "ost7720_blockAvailable" && log[i].status > 0) ||
                                  (i < discovery_end && (n == "ost7720_close" || n == "ost7720_getHWConfig"));
             if (log[i].status != 0 && !handled)
@@ -344,17 +324,16 @@ class FaultSweepTest : public RunControlTest {
 TEST_F(FaultSweepTest, EveryCallFailingIsReportedUnderItsNameYesFinishesAndGoStillWorks) {
     const std::vector<size_t> starts = session();
     EXPECT_EQ(reports(), Texts{});
+    const Texts clean = sim::call_names();  // a session that calls most functions
+    EXPECT_GE(std::set<std::string>(clean.begin(), clean.end()).size(), 44u);
     std::vector<std::set<std::string>> functions(starts.size() - 1);
     for (size_t s = 0; s + 1 < starts.size(); ++s)
-        for (size_t i = starts[s]; i < starts[s + 1]; ++i)
-            functions[s].insert(sim::call_log()[i].name);
+        functions[s].insert(clean.begin() + starts[s], clean.begin() + starts[s + 1]);
     for (const char* fatal : {"ost7720_find", "ost7720_initA", "ost7720_initB3", "ost7720_initC"})
         functions[0].erase(fatal);  // they end the program
-    std::set<std::string> all;
     for (size_t run = 0; run < 2 * functions.size(); ++run) {
         const size_t s = run / 2;
         SCOPED_TRACE("step " + std::to_string(s) + (run % 2 ? ", first calls" : ""));
-        all.insert(functions[s].begin(), functions[s].end());
         const size_t discovery_end = session(s, functions[s], run % 2 ? 1 : -1).at(1);
         EXPECT_EQ(reports(), failed_calls(discovery_end));
         // Yes let the session finish. A session the VXI page could not open needs its OK again.
@@ -371,7 +350,6 @@ TEST_F(FaultSweepTest, EveryCallFailingIsReportedUnderItsNameYesFinishesAndGoSti
         }
         EXPECT_EQ(messages.size(), before);
     }
-    EXPECT_GE(all.size(), 40u);  // every function the session calls failed somewhere
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
 // Measurement set-up: the calls sent for the settings, read-back, arming and trigger warnings.
-#include <gtest/gtest.h>
-
 #include <set>
 
 #include "core/global.h"
@@ -39,7 +37,7 @@ class SetupTest : public PanelTest {
     }
 };
 
-TEST_F(SetupTest, EachSettingSendsItsCodesInOrder) {
+TEST_F(SetupTest, EachSettingSendsItsCodesInOrderBlockSizeAndSpanAreReadBackARefusedSpanIsTold) {
     EXPECT_EQ(sent(), (Texts{"setBlocksize(inputs, 1024)", "getBlocksize(inputs)", "setSpan(inputs, 20000)",
                              "getSpan(inputs)", "setActive(inputs, 421)", "setActive(tachs, 421)",
                              "setActive(inputs, 420)", "setDataMode(inputs, 340)", "setCalcData(inputs, 724)",
@@ -61,24 +59,7 @@ TEST_F(SetupTest, EachSettingSendsItsCodesInOrder) {
     EXPECT_EQ(sent(4), (Texts{"armMeasureMasterSetup(16)", "armMeasure(all, 0)", "armMeasureSlaveFinish(1)",
                               "armMeasureMasterFinish(16)"}));
     EXPECT_TRUE(messages.empty());
-}
 
-TEST_F(SetupTest, YesToAReportGoesOnWithTheNextCall) {
-    setup_measurement();
-    const Texts clean = sim::call_names();
-    for (const std::string& function : std::set<std::string>(clean.begin(), clean.end())) {
-        sim::fail(function, -1074003951, 1);
-        sim::clear_call_log();
-        setup_measurement();
-        Texts names;
-        for (const std::string& n : sim::call_names())
-            if (n != "ost7720_error_message" && n != "ost7720_errorDetails")
-                names.push_back(n);
-        EXPECT_EQ(names, clean) << function;
-    }
-}
-
-TEST_F(SetupTest, AcceptedBlockSizeAndSpanAreReadBackAndARefusedSpanGivesTheSpanMessage) {
     global::blocksize = 1000;
     global::span = 15000;
     setup_measurement();
@@ -104,21 +85,21 @@ TEST_F(SetupTest, AcceptedBlockSizeAndSpanAreReadBackAndARefusedSpanGivesTheSpan
               (Texts{"armMeasureMasterSetup(0)", "armMeasureSlaveFinish(4097)"}));
 }
 
-TEST_F(SetupTest, EachTriggerSourceWarnsAboutItsContradictions) {
+TEST_F(SetupTest, YesToAReportGoesOnWithTheNextCallAndEachTriggerSourceWarnsOfItsContradictions) {
+    const Texts clean = sent(), names = sim::call_names();
+    for (const std::string& function : std::set<std::string>(names.begin(), names.end())) {
+        sim::fail(function, -1074003951, 1);
+        EXPECT_EQ(sent(), clean) << function;
+    }
+
     auto text = [](const std::string& selected, const std::string& but, const std::string& advice,
                    const std::string& page) {
         return "WARNING:\r\n" + selected + " triggering has been selected, but " + but +
                "You may want to turn " + advice + " triggering in the " + page + " page.";
     };
     const std::string gap = "\r\n\r\n\r\n", some_sources = "some sources have been set to trigger.\r\n";
-    const std::string S1 = text("Source", "no sources have been set to trigger\r\n", "on source", "Source");
-    const std::string S2 =
-        text("Source", "some inputs have been set to trigger.\r\n", "off channel", "Input");
-    const std::string I1 = text("Input", "no inputs have been set to trigger\r\n", "on channel", "Input");
-    const std::string I2 = text("Input", some_sources, "off channel", "Source");
-    const std::string M1 =
-        text("Manual", "some input channels have been set to trigger\r\n\r\n", "off channel", "Input");
-    const std::string M2 = text("Manual", some_sources, "off channel", "Source");
+    const std::string I2 = text("Input", some_sources, "off channel", "Source"),
+                      M2 = text("Manual", some_sources, "off channel", "Source");
     auto set_trigger = [](int32_t channel, bool on) {
         ASSERT_EQ(ost7720_setTriggerChannel(global::session, channel, on ? 420 : 421), 0);
     };
@@ -135,17 +116,21 @@ TEST_F(SetupTest, EachTriggerSourceWarnsAboutItsContradictions) {
         set_trigger(global::source_ids[i], false);
     EXPECT_EQ(warnings(0), "");
     EXPECT_TRUE(sim::call_log().empty());  // Auto asks nothing
-    EXPECT_EQ(warnings(3), S1);
+    EXPECT_EQ(warnings(3), text("Source", "no sources have been set to trigger\r\n", "on source", "Source"));
     EXPECT_EQ(sim::call_log().size(), size_t(global::num_sources + global::num_inputs));
     set_trigger(4098, true);
     set_trigger(3, true);
-    EXPECT_EQ(warnings(3), S2);
+    EXPECT_EQ(warnings(3),
+              text("Source", "some inputs have been set to trigger.\r\n", "off channel", "Input"));
     EXPECT_EQ(warnings(2), I2);
     set_trigger(3, false);
-    EXPECT_EQ(warnings(2), I1 + gap + I2);
+    EXPECT_EQ(warnings(2),
+              text("Input", "no inputs have been set to trigger\r\n", "on channel", "Input") + gap + I2);
     EXPECT_EQ(warnings(1), M2);
     set_trigger(16, true);
-    EXPECT_EQ(warnings(1), M1 + gap + M2);
+    EXPECT_EQ(warnings(1),
+              text("Manual", "some input channels have been set to trigger\r\n\r\n", "off channel", "Input") +
+                  gap + M2);
 }
 
 }  // namespace

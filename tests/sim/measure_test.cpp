@@ -20,8 +20,7 @@ struct Rig {
         sim::reset();
         sim::use_virtual_clock();
         s = simtest::open_both();
-        std::vector<int32_t> ids(16);
-        std::iota(ids.begin(), ids.end(), 1);
+        std::vector<int32_t> ids = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
         ost7720_createChannelGroup(s, 16, ids.data(), &inputs);
         ids.insert(ids.end(), {4097, 4098, 8193, 8194});
         ost7720_createChannelGroup(s, 20, ids.data(), &all);
@@ -60,11 +59,6 @@ struct Rig {
         return v;
     }
 
-    void read_all() {
-        for (int32_t ch = 1; ch <= 16; ++ch)
-            read(ch);
-    }
-
     // Source 4098 on its own: an active sine with the settings given.
     void source(double range, double freq, double phase = 0.0) {
         ASSERT_EQ(ost7720_setRange(s, 4098, range), 0);
@@ -89,7 +83,7 @@ double peak(const std::vector<double>& v, size_t from = 0) {
 
 }  // namespace
 
-TEST(SimMeasure, BlocksCompleteBlockSizeOverSampleRateAfterTheStart) {
+TEST(SimMeasure, BlocksCompleteOnTimeWaitForTheReadOrTriggerArmInOrderAndReadExactly) {
     for (const auto& [span, size] : {std::pair{20000.0, 1024}, {20000.0, 256}, {2500.0, 4096}}) {
         SCOPED_TRACE(testing::Message() << span << " Hz, " << size);
         Rig r;
@@ -106,43 +100,91 @@ TEST(SimMeasure, BlocksCompleteBlockSizeOverSampleRateAfterTheStart) {
         EXPECT_EQ(r.available(2), 2);
         EXPECT_EQ(r.available(), 1);  // the fewest of the group
     }
-}
 
-TEST(SimMeasure, BlockModeWaitsForTheReadAndAManualTriggerCountsOnlyWhileTheMeasurementWaitsForOne) {
+    Rig r;
+    sim::set_input_samples(4, {1.5, -2, 0, 1e-20});
+    ASSERT_EQ(ost7720_setActive(r.s, 2, 421), 0);  // inactive inputs take no part
+    r.start(341);
+    sim::advance_clock(3 * 1024 / fs);
+    ASSERT_EQ(r.available(), 3);
+    const std::vector<double> v = r.read(4);
+    EXPECT_EQ(std::vector<double>(v.begin(), v.begin() + 5), (std::vector<double>{1.5, -2, 0, 1e-20, 1.5}));
+    r.read(1, 346, 512, sim::err_data_not_enabled);
+    EXPECT_EQ(details(r.s), "ost7720_readFloat64Data: frequency data of channel 1 is not enabled");
+    r.read(1, 345, 1025, sim::err_invalid_count);
+    r.read(1, 347, 1024, sim::err_invalid_code);
+    r.read(r.inputs, 345, 1024, sim::err_invalid_channel);
+    r.read(4097, 345, 1024, sim::err_wrong_channel_type);
+    r.read(2, 345, 1024, sim::err_no_data);
+    EXPECT_EQ(details(r.s), "ost7720_readFloat64Data: channel 2 is not measuring");
+    r.read(1, 345, 100);  // fewer values may be read
+    // The module keeps 2 x 65536 / 1024 = 128 blocks; a reader 200 blocks behind is warned once.
+    sim::advance_clock(200 * 1024 / fs);
+    int32_t a = 0;
+    EXPECT_EQ(ost7720_blockAvailable(r.s, 1, &a), 1);
+    EXPECT_EQ(a, 128);
+    EXPECT_EQ(ost7720_blockAvailable(r.s, 1, &a), 0);
+
+    ASSERT_EQ(ost7720_resetMeasure(r.s, r.all), 0);
+    r.read(1, 345, 1024, sim::err_no_data);
+    sim::advance_clock(1.0);
+    EXPECT_EQ(r.available(), 0);
+
     Rig m;  // auto trigger: one block, then nothing until it is read; the next follows the read
     m.start(340);
     sim::advance_clock(5 * 1024 / fs);
     EXPECT_EQ(m.available(), 1);
-    m.read_all();
+    for (int32_t ch = 1; ch <= 16; ++ch)
+        m.read(ch);
     m.expect_block_after(1024);
 
-    Rig r;
-    r.start(340, 440);
+    Rig h;
+    h.start(340, 440);
     sim::advance_clock(10.0);
-    r.read(1, 345, 1024, sim::err_no_data);
-    EXPECT_EQ(details(r.s), "ost7720_readFloat64Data: no block of channel 1 is available");
-    r.trigger(0);
-    r.trigger(sim::warn_trigger_ignored, "an earlier trigger waits for its sample");
+    h.read(1, 345, 1024, sim::err_no_data);
+    EXPECT_EQ(details(h.s), "ost7720_readFloat64Data: no block of channel 1 is available");
+    h.trigger(0);
+    h.trigger(sim::warn_trigger_ignored, "an earlier trigger waits for its sample");
     sim::advance_clock(512 / fs);
-    r.trigger(sim::warn_trigger_ignored, "a block is being acquired");  // two presses, one block
-    r.expect_block_after(512);
-    r.trigger(sim::warn_trigger_ignored, "the last block waits to be read");
-    r.read_all();
+    h.trigger(sim::warn_trigger_ignored, "a block is being acquired");  // two presses, one block
+    h.expect_block_after(512);
+    h.trigger(sim::warn_trigger_ignored, "the last block waits to be read");
+    for (int32_t ch = 1; ch <= 16; ++ch)
+        h.read(ch);
     sim::advance_clock(1.0);
-    EXPECT_EQ(r.available(), 0);  // none of the ignored presses makes a block
-    r.trigger(0);
-    r.expect_block_after(1024);
+    EXPECT_EQ(h.available(), 0);  // none of the ignored presses makes a block
+    h.trigger(0);
+    h.expect_block_after(1024);
 
     Rig c;
     c.start(341, 440);
     c.trigger(0);
     c.expect_block_after(1024);
     c.trigger(sim::warn_trigger_ignored, "continuous data runs on without further triggers");
+
+    Rig x;  // across mainframes: the arming calls run only in their order
+    EXPECT_EQ(ost7720_triggerMeasure(x.s, x.all, 0), sim::err_measurement_state);
+    ASSERT_EQ(ost7720_setArmMode(x.s, x.all, 430), 0);
+    EXPECT_EQ(ost7720_armMeasureMasterSetup(x.s, 16), sim::err_measurement_state);
+    EXPECT_EQ(details(x.s), "ost7720_armMeasureMasterSetup: no measurement: call ost7720_initMeasure first");
+    x.start(340);
+    EXPECT_EQ(ost7720_armMeasure(x.s, x.all, 0), sim::err_measurement_state);
+    EXPECT_EQ(details(x.s), "ost7720_armMeasure: must follow armMeasureMasterSetup, not initMeasure");
+    ASSERT_EQ(ost7720_armMeasureMasterSetup(x.s, 16), 0);
+    EXPECT_EQ(ost7720_armMeasureSlaveFinish(x.s, 1), sim::err_measurement_state);
+    ASSERT_EQ(ost7720_armMeasure(x.s, x.all, 0), 0);
+    EXPECT_EQ(ost7720_armMeasureMasterFinish(x.s, 16), sim::err_measurement_state);
+    ASSERT_EQ(ost7720_armMeasureSlaveFinish(x.s, 1), 0);
+    sim::advance_clock(1.0);
+    EXPECT_EQ(x.available(), 0);  // nothing runs before the master finishes
+    x.trigger(sim::warn_trigger_ignored, "the measurement is not armed yet");
+    ASSERT_EQ(ost7720_armMeasureMasterFinish(x.s, 16), 0);
+    x.expect_block_after(1024);
+    EXPECT_EQ(ost7720_armMeasureMasterFinish(x.s, 16), sim::err_measurement_state);
 }
 
-TEST(SimMeasure, InputAndSourceTriggersFireWhereTheirSignalsSay) {
-    // Levels are percent of the 2 V range; the samples repeat from the measurement start, so a
-    // negative slope arms at +1 and fires on the -1 of the next pass. Bound, Pos/Exit: leaving 0 .. 0.5 V.
+TEST(SimMeasure, TriggersFireAsSignalsSayBlocksJoinAndLoopedBackSourcesAreFilteredClippedAndRamped) {
+    // Levels in % of 2 V; the samples repeat, so -slope fires on the next pass; Exit leaves 0 .. 0.5 V.
     std::vector<double> step(1000, -1.0), leave(400, 0.25);
     std::fill(step.begin() + 300, step.end(), 1.0);
     std::fill(leave.begin() + 100, leave.end(), 1.0);
@@ -170,67 +212,9 @@ TEST(SimMeasure, InputAndSourceTriggersFireWhereTheirSignalsSay) {
     std::vector<double> v = r.read(1);
     EXPECT_NEAR(v[0], 0.0, 2 * std::numbers::pi * 1000 / fs + 0.005);
     EXPECT_GT(v[2], v[0]);
-}
 
-TEST(SimMeasure, TheAntiAliasFilterStopsWhatWouldAliasAndPassesTheBand) {
-    // At span 625 Hz (1600 samples a second, lines 1.5625 Hz apart) a 1 kHz sine aliases to
-    // 600 Hz, line 384; 500 Hz, 0.8 x span, is line 320.
-    for (const auto& [freq, filter, line, amplitude] : {std::tuple{1000.0, 616, 384, 1.0},
-                                                        {1000.0, 615, 384, 0.0},
-                                                        {500.0, 615, 320, 1.0},
-                                                        {500.0, 616, 320, 1.0}}) {
-        SCOPED_TRACE(testing::Message() << freq << " Hz, filter " << filter);
-        Rig r;
-        r.source(1.0, freq);
-        ASSERT_EQ(ost7720_setSpan(r.s, r.inputs, 625.0), 0);
-        ASSERT_EQ(ost7720_setAntiAliasDigital(r.s, r.inputs, filter), 0);
-        ASSERT_EQ(ost7720_setEnable(r.s, r.inputs, 271, 280), 0);
-        r.start(341);
-        sim::advance_clock(1024 / 1600.0);
-        const std::vector<double> spectrum = r.read(1, 346, 512);
-        EXPECT_NEAR(spectrum[line], amplitude, 0.01);
-        EXPECT_NEAR(spectrum[line + 1], amplitude / 2, 0.01);  // Hann: half the line one away
-        EXPECT_LT(*std::max_element(spectrum.begin(), spectrum.end()), amplitude + 0.01);
-    }
-}
-
-TEST(SimMeasure, LoopedBackSourcesAreClippedAcCoupledGroundedAndRamped) {
-    Rig r;
-    r.source(5.0, 1000.0);
-    ASSERT_EQ(ost7720_setRange(r.s, 1, 1.0), 0);
-    r.start(341);
-    sim::advance_clock(1024 / fs);
-    std::vector<double> v = r.read(1), wide = r.read(2);  // ranges 1 V and 2 V
-    EXPECT_EQ(*std::max_element(v.begin(), v.end()), 1.0);
-    EXPECT_EQ(*std::min_element(v.begin(), v.end()), -1.0);
-    EXPECT_EQ(*std::max_element(wide.begin(), wide.end()), 2.0);
-
-    Rig d;  // a sine at 0 Hz is a constant: range * sin(phase) = 0.8 V, and AC coupling takes it off
-    d.source(1.6, 0.0, 30.0);
-    ASSERT_EQ(ost7720_setCoupling(d.s, 2, 100), 0);
-    d.start(341);
-    sim::advance_clock(2 * 1024 / fs);
-    EXPECT_NEAR(mean(d.read(1)), 0.8, 0.001);
-    EXPECT_NEAR(mean(d.read(2)), 0.0, 0.001);
-    ASSERT_EQ(ost7720_setSourceOutput(d.s, 4098, 701), 0);  // Grounded: nothing in the next block
-    EXPECT_NEAR(mean(d.read(1)), 0.8, 0.001);
-    sim::advance_clock(1024 / fs);
-    EXPECT_LT(peak(d.read(1)), 0.01);
-
-    Rig m;  // the same constant ramped up over 2 s from its activation: 0.5 V after 1 s
-    ASSERT_EQ(ost7720_setRampRate(m.s, 4098, 2.0), 0);
-    m.source(1.0, 0.0, 90.0);
-    m.start(341);
-    sim::advance_clock(1.0);
-    for (int32_t a = m.available(1); a > 1; --a)
-        m.read(1);
-    EXPECT_NEAR(mean(m.read(1)), 0.495, 0.01);  // the block over 0.98 .. 1.0 s
-}
-
-TEST(SimMeasure, ContinuousBlocksJoinAndHoldWhatTheInputsSawWhileTheyWereAcquired) {
-    // The same run with and without changes: at sample 1536 (after block 1, halfway through
-    // block 2) the source's range and input 2's, at 2048 (after block 2) the source switched off
-    // and input 1 AC coupled. Both runs start on a whole millisecond, a whole number of periods.
+    // Runs without and with changes: at sample 1536 the source's range and input 2's, at 2048 (after
+    // block 2) source off and input 1 AC coupled. Both start on a whole millisecond, whole periods.
     std::vector<double> runs[2][3];
     for (bool change : {false, true}) {
         Rig r;
@@ -260,57 +244,54 @@ TEST(SimMeasure, ContinuousBlocksJoinAndHoldWhatTheInputsSawWhileTheyWereAcquire
     EXPECT_NEAR(b[1], k * b[0] - a[1023], 0.01);
     EXPECT_NEAR(peak(runs[1][2], 512), 0.5, 0.005);
     EXPECT_NEAR(peak(runs[0][2], 512), 1.0, 0.005);
-}
 
-TEST(SimMeasure, MultiMainframeArmingRunsOnlyInItsOrder) {
-    Rig r;
-    EXPECT_EQ(ost7720_triggerMeasure(r.s, r.all, 0), sim::err_measurement_state);
-    ASSERT_EQ(ost7720_setArmMode(r.s, r.all, 430), 0);
-    EXPECT_EQ(ost7720_armMeasureMasterSetup(r.s, 16), sim::err_measurement_state);
-    EXPECT_EQ(details(r.s), "ost7720_armMeasureMasterSetup: no measurement: call ost7720_initMeasure first");
-    r.start(340);
-    EXPECT_EQ(ost7720_armMeasure(r.s, r.all, 0), sim::err_measurement_state);
-    EXPECT_EQ(details(r.s), "ost7720_armMeasure: must follow armMeasureMasterSetup, not initMeasure");
-    ASSERT_EQ(ost7720_armMeasureMasterSetup(r.s, 16), 0);
-    EXPECT_EQ(ost7720_armMeasureSlaveFinish(r.s, 1), sim::err_measurement_state);
-    ASSERT_EQ(ost7720_armMeasure(r.s, r.all, 0), 0);
-    EXPECT_EQ(ost7720_armMeasureMasterFinish(r.s, 16), sim::err_measurement_state);
-    ASSERT_EQ(ost7720_armMeasureSlaveFinish(r.s, 1), 0);
+    // Span 625 Hz: 1600 samples/s, lines 1.5625 Hz apart; 1 kHz aliases to 600 Hz (line 384), 500 is 320.
+    for (const auto& [freq, filter, line, amplitude] : {std::tuple{1000.0, 616, 384, 1.0},
+                                                        {1000.0, 615, 384, 0.0},
+                                                        {500.0, 615, 320, 1.0},
+                                                        {500.0, 616, 320, 1.0}}) {
+        SCOPED_TRACE(testing::Message() << freq << " Hz, filter " << filter);
+        Rig c;
+        c.source(1.0, freq);
+        ASSERT_EQ(ost7720_setSpan(c.s, c.inputs, 625.0), 0);
+        ASSERT_EQ(ost7720_setAntiAliasDigital(c.s, c.inputs, filter), 0);
+        ASSERT_EQ(ost7720_setEnable(c.s, c.inputs, 271, 280), 0);
+        c.start(341);
+        sim::advance_clock(1024 / 1600.0);
+        const std::vector<double> spectrum = c.read(1, 346, 512);
+        EXPECT_NEAR(spectrum[line], amplitude, 0.01);
+        EXPECT_NEAR(spectrum[line + 1], amplitude / 2, 0.01);  // Hann: half the line one away
+        EXPECT_LT(*std::max_element(spectrum.begin(), spectrum.end()), amplitude + 0.01);
+    }
+
+    Rig c;  // looped back: clipped to the input's range
+    c.source(5.0, 1000.0);
+    ASSERT_EQ(ost7720_setRange(c.s, 1, 1.0), 0);
+    c.start(341);
+    sim::advance_clock(1024 / fs);
+    std::vector<double> narrow = c.read(1), wide = c.read(2);  // ranges 1 V and 2 V
+    EXPECT_EQ(*std::max_element(narrow.begin(), narrow.end()), 1.0);
+    EXPECT_EQ(*std::min_element(narrow.begin(), narrow.end()), -1.0);
+    EXPECT_EQ(*std::max_element(wide.begin(), wide.end()), 2.0);
+
+    Rig d;  // a sine at 0 Hz is a constant: range * sin(phase) = 0.8 V, and AC coupling takes it off
+    d.source(1.6, 0.0, 30.0);
+    ASSERT_EQ(ost7720_setCoupling(d.s, 2, 100), 0);
+    d.start(341);
+    sim::advance_clock(2 * 1024 / fs);
+    EXPECT_NEAR(mean(d.read(1)), 0.8, 0.001);
+    EXPECT_NEAR(mean(d.read(2)), 0.0, 0.001);
+    ASSERT_EQ(ost7720_setSourceOutput(d.s, 4098, 701), 0);  // Grounded: nothing in the next block
+    EXPECT_NEAR(mean(d.read(1)), 0.8, 0.001);
+    sim::advance_clock(1024 / fs);
+    EXPECT_LT(peak(d.read(1)), 0.01);
+
+    Rig m;  // the same constant ramped up over 2 s from its activation: 0.5 V after 1 s
+    ASSERT_EQ(ost7720_setRampRate(m.s, 4098, 2.0), 0);
+    m.source(1.0, 0.0, 90.0);
+    m.start(341);
     sim::advance_clock(1.0);
-    EXPECT_EQ(r.available(), 0);  // nothing runs before the master finishes
-    r.trigger(sim::warn_trigger_ignored, "the measurement is not armed yet");
-    ASSERT_EQ(ost7720_armMeasureMasterFinish(r.s, 16), 0);
-    r.expect_block_after(1024);
-    EXPECT_EQ(ost7720_armMeasureMasterFinish(r.s, 16), sim::err_measurement_state);
-}
-
-TEST(SimMeasure, ReadsAreExactAndBoundedOverrunWarnsOnceAndResetDiscards) {
-    Rig r;
-    sim::set_input_samples(4, {1.5, -2, 0, 1e-20});
-    ASSERT_EQ(ost7720_setActive(r.s, 2, 421), 0);  // inactive inputs take no part
-    r.start(341);
-    sim::advance_clock(3 * 1024 / fs);
-    ASSERT_EQ(r.available(), 3);
-    const std::vector<double> v = r.read(4);
-    EXPECT_EQ(std::vector<double>(v.begin(), v.begin() + 5), (std::vector<double>{1.5, -2, 0, 1e-20, 1.5}));
-    r.read(1, 346, 512, sim::err_data_not_enabled);
-    EXPECT_EQ(details(r.s), "ost7720_readFloat64Data: frequency data of channel 1 is not enabled");
-    r.read(1, 345, 1025, sim::err_invalid_count);
-    r.read(1, 347, 1024, sim::err_invalid_code);
-    r.read(r.inputs, 345, 1024, sim::err_invalid_channel);
-    r.read(4097, 345, 1024, sim::err_wrong_channel_type);
-    r.read(2, 345, 1024, sim::err_no_data);
-    EXPECT_EQ(details(r.s), "ost7720_readFloat64Data: channel 2 is not measuring");
-    r.read(1, 345, 100);  // fewer values may be read
-    // The module keeps 2 x 65536 / 1024 = 128 blocks; a reader 200 blocks behind is warned once.
-    sim::advance_clock(200 * 1024 / fs);
-    int32_t a = 0;
-    EXPECT_EQ(ost7720_blockAvailable(r.s, 1, &a), 1);
-    EXPECT_EQ(a, 128);
-    EXPECT_EQ(ost7720_blockAvailable(r.s, 1, &a), 0);
-
-    ASSERT_EQ(ost7720_resetMeasure(r.s, r.all), 0);
-    r.read(1, 345, 1024, sim::err_no_data);
-    sim::advance_clock(1.0);
-    EXPECT_EQ(r.available(), 0);
+    for (int32_t a = m.available(1); a > 1; --a)
+        m.read(1);
+    EXPECT_NEAR(mean(m.read(1)), 0.495, 0.01);  // the block over 0.98 .. 1.0 s
 }

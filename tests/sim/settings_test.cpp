@@ -1,5 +1,4 @@
 // Per-channel settings: coercion and refusal with their details, power-on values, preset.
-#include <functional>
 #include <limits>
 
 #include "sim_test_util.h"
@@ -13,31 +12,23 @@ constexpr int32_t ok = 0, bad_value = sim::err_invalid_value, bad_code = sim::er
 
 // A setting's set and get calls, whole-number settings carried as doubles so one table holds all.
 struct Setting {
-    std::function<int32_t(int32_t, int32_t, double)> set;
-    std::function<double(int32_t, int32_t)> get;
+    int32_t (*set)(int32_t, int32_t, double);
+    double (*get)(int32_t, int32_t);
 };
 
-template <class T>
-Setting setting(int32_t (*set)(int32_t, int32_t, T), int32_t (*getter)(int32_t, int32_t, T*)) {
-    return {[set](int32_t s, int32_t ch, double v) { return set(s, ch, static_cast<T>(v)); },
-            [getter](int32_t s, int32_t ch) { return static_cast<double>(get(getter, s, ch)); }};
-}
-
-#define SETTING(name) setting(ost7720_set##name, ost7720_get##name)
+#define SETTING(name)                                                                    \
+    Setting([](int32_t s, int32_t ch, double v) { return ost7720_set##name(s, ch, v); }, \
+            [](int32_t s, int32_t ch) { return static_cast<double>(get(ost7720_get##name, s, ch)); })
 
 }  // namespace
 
-TEST(SimSettings, BlockSizeSpanAndRangeAreCoercedOrRefusedKeepingTheOldValue) {
+TEST(SimSettings, EverySettingPowersOnKeepsOrCoercesValidValuesRefusesOthersAndComesBackWithPreset) {
     sim::reset({{8, 8, 1, 2, 8}, {30, 64, 0, 0, 1}});
     int32_t s = 0;
     ASSERT_EQ(ost7720_init("VXI0::8,30::INSTR", 1, 1, &s), 0);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Step {
-        double request, kept;
-        int32_t status;
-        const char* detail = nullptr;
-    };
     // clang-format off
+    struct Step { double request, kept; int32_t status; const char* detail = nullptr; };
     const struct { Setting setting; int32_t channel; std::vector<Step> steps; } runs[] = {
         // In order: a refused request keeps the value before it.
         {SETTING(Blocksize), 1, {{1000, 1024, ok}, {1, 64, ok}, {65536, 65536, ok}, {0, 65536, bad_value},
@@ -62,11 +53,9 @@ TEST(SimSettings, BlockSizeSpanAndRangeAreCoercedOrRefusedKeepingTheOldValue) {
     }
     EXPECT_EQ(ost7720_setBlocksize(s, 4097, 1024), sim::err_wrong_channel_type);
     EXPECT_EQ(details(s), "ost7720_setBlocksize: channel 4097 is a source; the call takes inputs");
-}
 
-TEST(SimSettings, EverySettingPowersOnKeepsValidValuesRefusesOthersAndComesBackWithPreset) {
     sim::reset();
-    int32_t s = simtest::open_both();  // module 16 first: source 4097 is module 16's, 4098 module 8's
+    s = simtest::open_both();  // module 16 first: source 4097 is module 16's, 4098 module 8's
     // The lowest module's source powers on active in Sine at 1 kHz, 1 V, Normal: a first Go shows it.
     // clang-format off
     const struct { Setting setting; int32_t channel; double power_on, good, bad; int32_t status; } cases[] = {

@@ -17,9 +17,7 @@ constexpr double fs = 51200.0;  // the sample rate at span 20000 Hz
 constexpr double dt = 1.0 / fs;
 
 sg::SourceParams source(int32_t mode, double range = 1.0, double frequency = 1000.0, double phase = 0.0) {
-    sg::SourceParams p;
-    std::tie(p.mode, p.range, p.frequency, p.phase_deg) = std::tuple(mode, range, frequency, phase);
-    return p;
+    return {.mode = mode, .range = range, .frequency = frequency, .phase_deg = phase};
 }
 
 std::vector<double> render(const sg::SourceParams& p, double t0, size_t n, bool ac = false, bool aa = false) {
@@ -45,7 +43,7 @@ const std::vector<int32_t> ramp = table([](int k) { return k * 2096679.6875; });
 
 }  // namespace
 
-TEST(SimSignals, BlocksOfEverySourceFormJoinWhereverTheyAreCut) {
+TEST(SimSignals, FormsJoinAcrossBlocksTheFilterRollsOffTriggersFireWithHysteresisAndPeriodsStartByMode) {
     for (int32_t mode : {code::mode_sine, code::mode_random, code::mode_zoom_random, code::mode_arbitrary,
                          code::mode_burst_sine}) {
         for (bool aa : {false, true}) {
@@ -59,17 +57,14 @@ TEST(SimSignals, BlocksOfEverySourceFormJoinWhereverTheyAreCut) {
                 ASSERT_NEAR(i < 1024 ? first[i] : second[i - 1024], whole[i], 1e-9) << mode << " " << i;
         }
     }
-}
 
-TEST(SimSignals, TheFilterRollsOffToNyquistEvenForTablesAndNoiseFollowsItsSeedAcrossBlocks) {
     const double span = fs / 2.56;
     // At x times the span: the band passes, -6 dB near 1.04, 80 dB down short of Nyquist, 0 beyond.
     const std::tuple<double, double, double> points[] = {
         {0.0, 1.0, 0.0}, {0.8, 1.0, 0.01}, {1.04, 0.5, 0.05}, {1.27, 0.0, 1e-4}, {1.28, 0.0, 0.0}};
     for (const auto& [x, gain, tolerance] : points)
         EXPECT_NEAR(sg::anti_alias_gain(x * span, fs), gain, tolerance) << x;
-    // A table holding a sine takes the gain of the sine's frequency: 460 periods in 1024 samples,
-    // 0.449 fs, in the roll-off.
+    // A table holding a sine takes its frequency's gain: 460 periods in 1024 samples, in the roll-off.
     sg::SourceParams p = source(code::mode_arbitrary);
     const std::vector<int32_t> sine =
         table([](int k) { return 1e9 * std::sin(2 * std::numbers::pi * 460 * k / 1024.0); });
@@ -82,20 +77,18 @@ TEST(SimSignals, TheFilterRollsOffToNyquistEvenForTablesAndNoiseFollowsItsSeedAc
     EXPECT_NEAR(rms(s1), 0.5, 0.025);
     p.seed = 8;
     EXPECT_NE(s1, render(p, 0.0, 16384));
-    std::vector<double> a(8192, 0.0), tail(4096, 0.0), offset(8192, 5.0);
-    sg::add_input_noise(3, 100, sg::default_input_noise_rms, a);
+    std::vector<double> noise(8192, 0.0), tail(4096, 0.0), offset(8192, 5.0);
+    sg::add_input_noise(3, 100, sg::default_input_noise_rms, noise);
     sg::add_input_noise(3, 4196, sg::default_input_noise_rms, tail);
     sg::add_input_noise(3, 100, sg::default_input_noise_rms, offset);
-    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), a.begin() + 4096));
-    EXPECT_NEAR(offset[17], 5.0 + a[17], 1e-15);
-    EXPECT_NEAR(rms(a), 1e-3, 1e-4);
-}
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), noise.begin() + 4096));
+    EXPECT_NEAR(offset[17], 5.0 + noise[17], 1e-15);
+    EXPECT_NEAR(rms(noise), 1e-3, 1e-4);
 
-TEST(SimSignals, ArbitraryIsScaledAcCouplingTakesTheLongRunMeanAndBurstsGate) {
     std::vector<int32_t> steps = table([](int k) { return (k % 4 - 2) * 536870912.0; });  // -1/2 .. 1/4
     steps[1000] = 1 << 30;
     steps[7] = std::numeric_limits<int32_t>::min();
-    sg::SourceParams p = source(code::mode_arbitrary, 4.0);
+    p = source(code::mode_arbitrary, 4.0);
     p.arb_table = steps;
     const std::vector<double> v = render(p, 0.0, 2100);
     EXPECT_EQ(std::vector<double>(v.begin(), v.begin() + 8),
@@ -119,9 +112,7 @@ TEST(SimSignals, ArbitraryIsScaledAcCouplingTakesTheLongRunMeanAndBurstsGate) {
     p.duty_cycle = 0.25;
     EXPECT_NEAR(render(p, 0.0, 1)[0], 3.0, 1e-12);
     EXPECT_NEAR(render(p, 0.0, 1, true)[0], 3.0 - 0.75, 1e-12);
-}
 
-TEST(SimSignals, LevelAndBoundTriggersFireWithHysteresisAcrossBlocks) {
     const std::vector<double> jitter = {-1.0, -0.5, 0.0, 0.45, 0.55, 0.48, 0.52, 0.49, 0.6, 0.8},
                               falling = {1.0, 0.6, 0.35, 0.25, 0.35, 0.28, 0.1},
                               low_high = {-0.2, -0.1, 0.7, 0.9}, leave = {1.0, 0.0, 0.3, 0.6, 0.2, 0.7},
@@ -148,10 +139,8 @@ TEST(SimSignals, LevelAndBoundTriggersFireWithHysteresisAcrossBlocks) {
         EXPECT_EQ(find(std::span(c.v).first(c.split), c.upper, c.lower, c.positive, armed), c.first) << i;
         EXPECT_EQ(find(std::span(c.v).subspan(c.split), c.upper, c.lower, c.positive, armed), c.second) << i;
     }
-}
 
-TEST(SimSignals, PeriodStartsFollowTheSourceMode) {
-    sg::SourceParams p = source(code::mode_sine, 1.0, 1000.0, 90.0);
+    p = source(code::mode_sine, 1.0, 1000.0, 90.0);
     EXPECT_NEAR(sg::next_period_start(p, 0.0), 0.00075, 1e-15);  // a quarter period before the whole
     p.active_since = 2.00005;                                    // not before the source is running
     EXPECT_NEAR(sg::next_period_start(p, 1.0), 2.00075, 1e-12);
@@ -164,10 +153,8 @@ TEST(SimSignals, PeriodStartsFollowTheSourceMode) {
     p = source(code::mode_arbitrary);
     p.arb_table = half;
     EXPECT_NEAR(sg::next_period_start(p, 0.001), 0.01, 1e-15);
-}
 
-TEST(SimSignals, SameOutputComparesEverySettingAndTheTableByContent) {
-    const std::vector<int32_t> copy = ramp;
+    const std::vector<int32_t> copy = ramp;  // the same output: every setting, the table by content
     sg::SourceParams a = source(code::mode_arbitrary), b = a;
     a.arb_table = ramp;
     b.arb_table = copy;

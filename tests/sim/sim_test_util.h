@@ -27,13 +27,6 @@ inline int32_t open_both() {
     return s;
 }
 
-// Total, input, source and tachometer channel counts.
-inline std::vector<int32_t> channel_counts(int32_t s) {
-    std::vector<int32_t> n(4, -1);
-    EXPECT_EQ(ost7720_getNumChans(s, &n[0], &n[1], &n[2], &n[3]), 0) << details(s);
-    return n;
-}
-
 // One setting of a channel; the read itself must succeed.
 template <class T>
 T get(int32_t (*getter)(int32_t, int32_t, T*), int32_t s, int32_t channel) {

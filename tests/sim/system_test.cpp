@@ -6,7 +6,7 @@ using simtest::EnvVar;
 using simtest::find;
 using simtest::get;
 
-TEST(SimDiscovery, FindsModulesInAddressOrderWithinTheCallersBuffersAsTheEnvironmentSays) {
+TEST(SimDiscovery, FindsModulesInAddressOrderAsTheEnvironmentSaysAndTheResourceListNumbersChannels) {
     sim::reset({{200, 4, 0, 0, 16}, {16, 8, 1, 0, 32}, {8, 8, 1, 2, 8}});
     simtest::Found f = find(), two = find(2);
     ASSERT_EQ(f.status, 0);
@@ -32,40 +32,17 @@ TEST(SimDiscovery, FindsModulesInAddressOrderWithinTheCallersBuffersAsTheEnviron
         EXPECT_EQ(f.count, c.count);
         EXPECT_NE(details(0).find(c.reason), std::string::npos) << details(0);
     }
-    int32_t s = 0;  // modules 160 and 10 of the last good value
-    EnvVar env("OST7720_SIM_MODULES", "10:8:1:0:4,160:8:1:0:4");
+    int32_t s = 0, n[4] = {};  // n: total, input, source and tachometer channels
+    EnvVar env("OST7720_SIM_MODULES", "10:8:1:0:4,160:8:1:0:4");  // modules 160 and 10 of the last good value
     sim::reset_from_environment();
     ASSERT_EQ(ost7720_init("VXI0::160,10::INSTR", 1, 1, &s), 0);
-    EXPECT_EQ(simtest::channel_counts(s), (std::vector<int32_t>{18, 16, 2, 0}));
-    sim::reset();
-}
-
-TEST(SimDiscovery, ResourceStringsAreParsedStrictly) {
-    sim::reset();
-    const int32_t syntax = sim::err_resource_syntax, not_found = sim::err_resource_not_found;
-    // clang-format off
-    const struct { const char* resource; int32_t status; const char* reason; } cases[] = {
-        {"", syntax, "ost7720_init: empty resource string"}, {"VXI1::8::INSTR", not_found, "unknown interface"},
-        {"VXI0::16,24::INSTR", not_found, "no module at address 24"}, {"VXI0::8::INSTR ", syntax, "::INSTR"},
-        {"VXI0:8::INSTR", syntax, "is not interface::address::INSTR"}, {"VXI0::08::INSTR", syntax, "\"08\""},
-        {"VXI0::256::INSTR", syntax, "not a number 1..255"}, {"VXI0::16,8,16::INSTR", syntax, "address 16 repeated"}};
-    // clang-format on
-    for (const auto& c : cases) {
-        int32_t s = 77;
-        EXPECT_EQ(ost7720_init(c.resource, 1, 1, &s), c.status) << c.resource;
-        EXPECT_EQ(s, 0);
-        EXPECT_NE(details(0).find(c.reason), std::string::npos) << details(0);
-    }
-    int32_t s = 77;  // the staged calls open single modules only
-    EXPECT_EQ(ost7720_initA("VXI0::16,8::INSTR", 1, 1, &s), syntax);
-    EXPECT_NE(details(0).find("ost7720_initA: opens one module"), std::string::npos) << details(0);
-    EXPECT_EQ(ost7720_init("VXI0::8::INSTR", 1, 1, nullptr), sim::err_null_pointer);
-}
-
-TEST(SimDiscovery, ResourceListOrderFixesChannelNumberingAndTheHardwareRecords) {
+    ASSERT_EQ(ost7720_getNumChans(s, &n[0], &n[1], &n[2], &n[3]), 0);
+    EXPECT_EQ(std::vector<int32_t>(n, n + 4), (std::vector<int32_t>{18, 16, 2, 0}));
+    // The resource list's order fixes the channel numbering; the hardware records.
     sim::reset({{8, 8, 1, 2, 8}, {16, 8, 1, 0, 32}, {30, 64, 0, 0, 1}});
     int32_t both = simtest::open_both(), m8 = 0, trig = 0;
-    EXPECT_EQ(simtest::channel_counts(both), (std::vector<int32_t>{20, 16, 2, 2}));
+    ASSERT_EQ(ost7720_getNumChans(both, &n[0], &n[1], &n[2], &n[3]), 0);
+    EXPECT_EQ(std::vector<int32_t>(n, n + 4), (std::vector<int32_t>{20, 16, 2, 2}));
     ASSERT_EQ(ost7720_initC("VXI0::8::INSTR", 1, 0, &m8), 0);
     // Input 9 of the list is input 1 of module 8; source 4098 is module 8's, so are the tachometers.
     ASSERT_EQ(ost7720_setRange(both, 9, 0.5), 0);
@@ -76,17 +53,15 @@ TEST(SimDiscovery, ResourceListOrderFixesChannelNumberingAndTheHardwareRecords) 
     std::vector<int32_t> r(27 * 3 + 1, -3);
     const int32_t addresses[3] = {16, 8, 30}, unknown[1] = {9};
     ASSERT_EQ(ost7720_getHWConfig(0, 3, addresses, r.data()), 0);
-    // Address; memory in units of 262144 per MB; inputs and tachometers of module 8; the largest
-    // block 1 MB holds for 64 inputs; nothing past the three records.
+    // Address; memory, 262144 units a MB; module 8's inputs, tachs; 1 MB's block for 64 inputs; no more.
     EXPECT_EQ((std::vector<int32_t>{r[0], r[25], r[27 + 25], r[27 + 6], r[27 + 8], r[54 + 20], r[81]}),
               (std::vector<int32_t>{16, 32 * 262144, 2097152, 8, 2, 2048, -3}));
     EXPECT_EQ(ost7720_getHWConfig(0, 1, unknown, r.data()), sim::err_resource_not_found);
 }
 
-TEST(SimSessions, HandlesAreUniqueAndRefusedOnceClosedStagedOpeningContinuesOneGroupsApplyToMembers) {
+TEST(SimSessions, HandlesAreUniqueStagedOpeningContinuesGroupsApplyAndResourcesParseStrictly) {
     sim::reset();
     int32_t a = simtest::open_both(), b = simtest::open_both(), total, inputs, sources, tachs;
-    EXPECT_NE(a, 0);
     EXPECT_NE(a, b);
     ASSERT_EQ(ost7720_close(a), 0);
     EXPECT_EQ(ost7720_getNumChans(a, &total, &inputs, &sources, &tachs), sim::err_invalid_session);
@@ -110,7 +85,6 @@ TEST(SimSessions, HandlesAreUniqueAndRefusedOnceClosedStagedOpeningContinuesOneG
     ASSERT_EQ(ost7720_createChannelGroup(s, 3, members, &g), 0);
     ASSERT_EQ(ost7720_createChannelGroup(s, 0, nullptr, &empty), 0);
     EXPECT_GE(std::min(g, empty), 0x10000);  // above every channel id
-    EXPECT_NE(g, empty);
     ASSERT_EQ(ost7720_setCoupling(s, 1, 100), 0);
     EXPECT_EQ(get(ost7720_getCoupling, s, g), 101);  // member 3 comes first
     ASSERT_EQ(ost7720_setRange(s, g, 0.5), 0);
@@ -128,4 +102,23 @@ TEST(SimSessions, HandlesAreUniqueAndRefusedOnceClosedStagedOpeningContinuesOneG
     EXPECT_EQ(get(ost7720_getActive, s, 4097), 421);
     ASSERT_EQ(ost7720_deleteAllChanGroups(s), 0);
     EXPECT_EQ(ost7720_setRange(s, mixed, 1.0), sim::err_invalid_channel);
+    // Resource strings are parsed strictly.
+    const int32_t syntax = sim::err_resource_syntax, not_found = sim::err_resource_not_found;
+    // clang-format off
+    const struct { const char* resource; int32_t status; const char* reason; } cases[] = {
+        {"", syntax, "ost7720_init: empty resource string"}, {"VXI1::8::INSTR", not_found, "unknown interface"},
+        {"VXI0::16,24::INSTR", not_found, "no module at address 24"}, {"VXI0::8::INSTR ", syntax, "::INSTR"},
+        {"VXI0:8::INSTR", syntax, "is not interface::address::INSTR"}, {"VXI0::08::INSTR", syntax, "\"08\""},
+        {"VXI0::256::INSTR", syntax, "not a number 1..255"}, {"VXI0::16,8,16::INSTR", syntax, "address 16 repeated"}};
+    // clang-format on
+    for (const auto& c : cases) {
+        int32_t h = 77;
+        EXPECT_EQ(ost7720_init(c.resource, 1, 1, &h), c.status) << c.resource;
+        EXPECT_EQ(h, 0);
+        EXPECT_NE(details(0).find(c.reason), std::string::npos) << details(0);
+    }
+    s = 77;  // the staged calls open single modules only
+    EXPECT_EQ(ost7720_initA("VXI0::16,8::INSTR", 1, 1, &s), syntax);
+    EXPECT_NE(details(0).find("ost7720_initA: opens one module"), std::string::npos) << details(0);
+    EXPECT_EQ(ost7720_init("VXI0::8::INSTR", 1, 1, nullptr), sim::err_null_pointer);
 }

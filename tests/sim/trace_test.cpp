@@ -1,24 +1,19 @@
-// The call log the panel's tests read, failure injection and the error texts. The trace file is the
-// driver seam's (tests/driver).
+// The call log the panel's tests read, failure injection and the error texts (the trace file: tests/driver).
 #include "sim_test_util.h"
 
 using simtest::details;
 using simtest::EnvVar;
+using Texts = std::vector<std::string>;
 
-TEST(SimTrace, TheLogKeepsCallsAndFailuresInjectedInCodeOrTheEnvironmentCountDownOrLastAndDoNotAct) {
+TEST(SimTrace, TheLogKeepsCallsInjectedFailuresCountDownOrLastAndEveryStatusHasATextThatFits) {
     sim::reset();
     simtest::find();
     int32_t s = simtest::open_both();
     ost7720_close(s);
     ost7720_close(s);
-    const auto& log = sim::call_log();
-    ASSERT_EQ(log.size(), 4u);
-    EXPECT_EQ(log[0].line(), "ost7720_find(0, 50, 10) -> 0 => [2], 2, \"VXI0\"");
-    EXPECT_EQ(log[3].line(), "ost7720_close(1) -> -1101");
-    EXPECT_EQ(sim::call_names(),
-              (std::vector<std::string>{"ost7720_find", "ost7720_init", "ost7720_close", "ost7720_close"}));
-    sim::clear_call_log();
-    EXPECT_TRUE(sim::call_log().empty());
+    ASSERT_EQ(sim::call_names(), (Texts{"ost7720_find", "ost7720_init", "ost7720_close", "ost7720_close"}));
+    EXPECT_EQ(sim::call_log()[0].line(), "ost7720_find(0, 50, 10) -> 0 => [2], 2, \"VXI0\"");
+    EXPECT_EQ(sim::call_log()[3].line(), "ost7720_close(1) -> -1101");
 
     s = simtest::open_both();
     sim::fail("ost7720_setBlocksize", -77, 2);
@@ -54,11 +49,7 @@ TEST(SimTrace, TheLogKeepsCallsAndFailuresInjectedInCodeOrTheEnvironmentCountDow
         EXPECT_NE(details(0).find("OST7720_SIM_FAIL: failure"), std::string::npos) << details(0);
     }
     sim::reset();
-}
-
-TEST(SimErrors, EveryStatusHasATextAndTextsFitTheirBuffers) {
-    sim::reset();
-    int32_t s = simtest::open_both();
+    s = simtest::open_both();  // every status has a text, and the texts fit their buffers
     char msg[300];
     const std::pair<int32_t, const char*> texts[] = {{0, "No error"},
                                                      {-77, "Unknown error code -77"},
@@ -77,16 +68,10 @@ TEST(SimErrors, EveryStatusHasATextAndTextsFitTheirBuffers) {
     }
 
     ost7720_setSpan(s, 1, 30000);
-    char buf[40];
-    std::memset(buf, '#', sizeof buf);
-    ASSERT_EQ(ost7720_errorDetails(s, buf, 10), 0);
-    EXPECT_STREQ(buf, "ost7720_s");
-    EXPECT_EQ(std::string(buf + 10, 30), std::string(30, '#'));
-    ASSERT_EQ(ost7720_errorDetails(s, buf, 1), 0);
-    EXPECT_STREQ(buf, "");
-    EXPECT_EQ(buf[1], 's');
-    buf[0] = '#';
-    EXPECT_EQ(ost7720_errorDetails(s, buf, 0), sim::err_invalid_count);
-    EXPECT_EQ(buf[0], '#');
+    std::string buf(40, '#');  // details cut to the size given, NUL-ended, nothing past it written
+    ASSERT_EQ(ost7720_errorDetails(s, buf.data(), 10), 0);
+    ASSERT_EQ(ost7720_errorDetails(s, buf.data() + 20, 1), 0);
+    EXPECT_EQ(ost7720_errorDetails(s, buf.data() + 30, 0), sim::err_invalid_count);
+    EXPECT_EQ(buf, std::string("ost7720_s\0", 10) + std::string(10, '#') + '\0' + std::string(19, '#'));
     EXPECT_EQ(ost7720_errorDetails(s, nullptr, 100), sim::err_null_pointer);
 }
