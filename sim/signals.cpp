@@ -27,11 +27,18 @@ constexpr double index_tolerance = 1e-6;
 constexpr uint64_t source_stream_salt = 0x5ec0'5eed'0000'0000ULL;
 constexpr uint64_t input_stream_salt = 0x1a97'0000'0000'0000ULL;
 
-uint64_t mix64(uint64_t x) {
-    x += 0x9e3779b97f4a7c15ULL;
+constexpr uint64_t golden = 0x9e3779b97f4a7c15ULL;  // SplitMix64's step
+
+// SplitMix64's finaliser, of a word or of each lane of a vector of words.
+template <typename Word>
+Word finalise(Word x) {
     x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
     x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
     return x ^ (x >> 31);
+}
+
+uint64_t mix64(uint64_t x) {
+    return finalise(x + golden);
 }
 
 // Standard normal values of a stream: a counter-based generator, so any sample can be drawn on its
@@ -424,23 +431,62 @@ double next_period_start(const SourceParams& p, double t) {
     return std::max(t, std::ceil(t / period) * period);
 }
 
+namespace {
+
+// One sample of input noise: the byte sum of SplitMix64's output at generator state `state`, less
+// its mean 1020, times scale.
+double input_noise(uint64_t state, double scale) {
+    constexpr uint64_t low_bytes = 0x00ff00ff00ff00ffULL;
+    const uint64_t bits = finalise(state);
+    const uint64_t pairs = (bits & low_bytes) + ((bits >> 8) & low_bytes);  // four sums of two bytes
+    const auto sum = static_cast<int64_t>((pairs * 0x0001000100010001ULL) >> 48);
+    return scale * static_cast<double>(sum - 1020);
+}
+
+#if defined(__SSE2__)
+using Words = uint64_t __attribute__((vector_size(16)));
+using Doubles = double __attribute__((vector_size(16)));
+
+// input_noise of two states, giving the same two doubles.
+Doubles input_noise(Words state, double scale) {
+    using Bytes = char __attribute__((vector_size(16)));
+    constexpr uint64_t two_52 = 0x4330'0000'0000'0000ULL;  // the bits of 2^52
+    // psadbw sums each lane's eight bytes; OR-ed into the mantissa of 2^52 that sum s gives
+    // 2^52 + s exactly, so subtracting 2^52 + 1020 leaves exactly double(s - 1020).
+    const auto sums =
+        std::bit_cast<Words>(__builtin_ia32_psadbw128(std::bit_cast<Bytes>(finalise(state)), Bytes{}));
+    const auto x = std::bit_cast<Doubles>(sums | two_52);
+    return scale * (x - (0x1p52 + 1020.0));
+}
+#endif
+
+}  // namespace
+
 void add_input_noise(uint32_t channel_seed, uint64_t first_sample_index, double rms, std::span<double> out) {
     // Sample k draws 64 random bits, SplitMix64 output k of the channel's stream, and adds up their
     // eight bytes: a sum of eight independent uniform values 0..255, mean 1020 and variance
     // 8 (256^2 - 1) / 12 = 43690. That is close to normal (4 % fewer values beyond 2 standard
     // deviations, 40 % fewer beyond 3, none beyond 4.88), in steps of 1/209 of the rms, and costs
     // a few integer operations instead of a logarithm and a cosine.
-    constexpr uint64_t golden = 0x9e3779b97f4a7c15ULL;
-    constexpr uint64_t low_bytes = 0x00ff00ff00ff00ffULL;
     const double scale = rms / std::sqrt(43690.0);
-    uint64_t state = mix64(input_stream_salt ^ channel_seed) + first_sample_index * golden;
-    for (double& v : out) {
-        const uint64_t bits = mix64(state);
-        state += golden;
-        const uint64_t pairs = (bits & low_bytes) + ((bits >> 8) & low_bytes);  // four sums of two bytes
-        const auto sum = static_cast<int64_t>((pairs * 0x0001000100010001ULL) >> 48);
-        v += scale * static_cast<double>(sum - 1020);
+    // Sample i draws finalise(first + i golden): output k of a stream is finalise(seed + (k + 1) golden).
+    const uint64_t first = mix64(input_stream_salt ^ channel_seed) + (first_sample_index + 1) * golden;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Three samples a step: two on the vector units and one on the integer units, which work side
+    // by side (nearly twice the speed of one sample a step; pairs alone reach about 1.5 times).
+    Words state = {first, first + golden};
+    for (; i + 3 <= out.size(); i += 3) {
+        Doubles v;
+        std::memcpy(&v, out.data() + i, sizeof v);
+        v += input_noise(state, scale);
+        std::memcpy(out.data() + i, &v, sizeof v);
+        out[i + 2] += input_noise(first + (i + 2) * golden, scale);
+        state += 3 * golden;
     }
+#endif
+    for (; i < out.size(); ++i)
+        out[i] += input_noise(first + i * golden, scale);
 }
 
 bool clip(std::span<double> v, double range) {

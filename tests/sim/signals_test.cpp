@@ -38,6 +38,21 @@ std::vector<int32_t> table(double (*f)(int)) {
     return t;
 }
 
+// Input noise sample k of a channel, one at a time: SplitMix64 output k, its eight bytes summed.
+double input_noise(uint32_t seed, uint64_t k, double rms) {
+    const auto mix = [](uint64_t x) {
+        x += 0x9e3779b97f4a7c15ULL;
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+        return x ^ (x >> 31);
+    };
+    uint64_t sum = 0;
+    for (uint64_t bits = mix(mix(0x1a97'0000'0000'0000ULL ^ seed) + k * 0x9e3779b97f4a7c15ULL); bits != 0;
+         bits >>= 8)
+        sum += bits & 0xff;
+    return rms / std::sqrt(43690.0) * (static_cast<double>(sum) - 1020.0);
+}
+
 // A rising ramp: entry k is k / 1024 of 2147000000 (2^31 is full scale).
 const std::vector<int32_t> ramp = table([](int k) { return k * 2096679.6875; });
 
@@ -71,18 +86,26 @@ TEST(SimSignals, FormsJoinAcrossBlocksTheFilterRollsOffTriggersFireWithHysteresi
     p.arb_table = sine;
     const double expected = sg::anti_alias_gain(460 * fs / 1024.0, fs) * 1e9 / 2147483648.0 / std::sqrt(2.0);
     EXPECT_NEAR(rms(render(p, 0.0, 1024, false, true)), expected, 0.001);
-    // Noise: the seed picks the stream, rms range / 4. Input noise continues across blocks and adds.
+    // Noise: the seed picks the stream, rms range / 4. Input noise is sample for sample the formula,
+    // added, wherever a block starts and whatever its length.
     p = source(code::mode_random, 2.0);
     const std::vector<double> s1 = render(p, 0.0, 16384);
     EXPECT_NEAR(rms(s1), 0.5, 0.025);
     p.seed = 8;
     EXPECT_NE(s1, render(p, 0.0, 16384));
-    std::vector<double> noise(8192, 0.0), tail(4096, 0.0), offset(8192, 5.0);
+    for (uint32_t seed : {3u, 90001u})
+        for (uint64_t first : {0u, 1u, 4196u, 123456789u})
+            for (size_t n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 1000}) {
+                std::vector<double> v(n), expected(n);
+                for (size_t i = 0; i < n; ++i) {
+                    v[i] = 0.25 * static_cast<double>(i) - 1.0;
+                    expected[i] = v[i] + input_noise(seed, first + i, 0.01);
+                }
+                sg::add_input_noise(seed, first, 0.01, v);
+                ASSERT_EQ(v, expected) << seed << " " << first << " " << n;
+            }
+    std::vector<double> noise(8192, 0.0);
     sg::add_input_noise(3, 100, sg::default_input_noise_rms, noise);
-    sg::add_input_noise(3, 4196, sg::default_input_noise_rms, tail);
-    sg::add_input_noise(3, 100, sg::default_input_noise_rms, offset);
-    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), noise.begin() + 4096));
-    EXPECT_NEAR(offset[17], 5.0 + noise[17], 1e-15);
     EXPECT_NEAR(rms(noise), 1e-3, 1e-4);
 
     std::vector<int32_t> steps = table([](int k) { return (k % 4 - 2) * 536870912.0; });  // -1/2 .. 1/4
