@@ -14,7 +14,7 @@
 #include "core/shutdown.h"
 #include "core/startup.h"
 #include "core/windows.h"
-#include "display/one_thread_bevel.h"
+#include "display/tall_button_style.h"
 #include "display/trace_plot.h"
 
 namespace {
@@ -64,8 +64,8 @@ MainFrm::MainFrm() : Form(QStringLiteral("Ostrana K7720A Soft Front Panel")) {
     DispBtn = button("Display");
     SrcBtn = button("Source");
     InpBtn = button("Input");
-    paint_bevel_on_one_thread(GoBtn);
-    paint_bevel_on_one_thread(ExitBtn);
+    use_tall_button_style(GoBtn);
+    use_tall_button_style(ExitBtn);
     for (int i = 0; i < 4; ++i) {
         CRTpic[i] = new PictureBox(this);
         HighTxt[i] = new QLineEdit(this);

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "core/GreetFrm.h"
-#include "display/one_thread_bevel.h"
 #include "display/page_layout.h"
+#include "display/tall_button_style.h"
 #include "display_test.h"
 #include "pages/DispFrm.h"
 #include "pages/InputFrm.h"
@@ -105,29 +105,45 @@ TEST_F(MainLayoutTest, SizeGivesMetricsButtonsAndSlotPlacesAndScaleBoxesSetTheLi
     EXPECT_EQ(std::pair(main.Width(), main.Height()), std::pair(3000.0, 3000.0));
 }
 
-// A tall button whose bevel is drawn in bands looks exactly like the style's own button.
-TEST(OneThreadBevel, TallButtonsKeepTheStylesPixelsInEveryState) {
+// A tall button drawn in bands, and shown again from a kept picture, looks exactly like the
+// style's own button, whatever changed since the picture was kept.
+TEST(TallButtonStyle, TallButtonsKeepTheStylesPixelsInEveryStateCaptionAndPalette) {
     QWidget window;
     window.resize(300, 700);
-    QPushButton plain(QStringLiteral("Reading"), &window);
-    QPushButton banded(QStringLiteral("Reading"), &window);
-    paint_bevel_on_one_thread(&banded);
+    QPushButton plain(&window);
+    QPushButton tall(&window);
+    use_tall_button_style(&tall);
     window.show();
-    // One band, a band edge on the last row, one row past it, and four bands.
+    auto expect_same = [&] {
+        const QImage a = plain.grab().toImage();
+        ASSERT_EQ(a.size(), plain.size());
+        EXPECT_TRUE(a == tall.grab().toImage());
+    };
+    // One band, a band edge on the last row, one row past it, and four bands; captions that come
+    // back, as Go's do on every block.
     for (int height : {94, 95, 188, 189, 300}) {
         for (int state = 0; state < 4; ++state) {
-            SCOPED_TRACE(testing::Message() << height << " rows, state " << state);
-            for (QPushButton* b : {&plain, &banded}) {
-                b->resize(190, height);
-                b->setEnabled(state != 1);
-                b->setDown(state == 2);
-                b->setDefault(state == 3);
+            for (const char* caption : {"Reading", "Stop", "Reading"}) {
+                SCOPED_TRACE(testing::Message() << height << " rows, state " << state << ", " << caption);
+                for (QPushButton* b : {&plain, &tall}) {
+                    b->resize(190, height);
+                    b->setText(QString::fromUtf8(caption));
+                    b->setEnabled(state != 1);
+                    b->setDown(state == 2);
+                    b->setDefault(state == 3);
+                }
+                expect_same();
             }
-            const QImage a = plain.grab().toImage();
-            const QImage b = banded.grab().toImage();
-            ASSERT_EQ(a.size(), QSize(190, height));
-            EXPECT_TRUE(a == b);
         }
+    }
+    for (QColor colour : {QColor(200, 40, 40), QColor(40, 40, 200)}) {
+        SCOPED_TRACE(colour.name().toStdString());
+        for (QPushButton* b : {&plain, &tall}) {
+            QPalette palette = b->palette();
+            palette.setColor(QPalette::ButtonText, colour);
+            b->setPalette(palette);
+        }
+        expect_same();
     }
 }
 
