@@ -93,7 +93,16 @@ double Form::ScaleHeight() const {
 }
 
 double Form::TextWidth(const QString& text) const {
-    return QFontMetrics(font()).horizontalAdvance(text) * tpp_x(this);
+    // Laying a text out is costly, and the main window sizes its four trace captions on every
+    // block: each text is measured once per font.
+    if (widths_font_ != font() || text_widths_.size() >= 256) {
+        text_widths_.clear();
+        widths_font_ = font();
+    }
+    auto width = text_widths_.constFind(text);
+    if (width == text_widths_.cend())
+        width = text_widths_.insert(text, QFontMetrics(font()).horizontalAdvance(text));
+    return *width * tpp_x(this);
 }
 
 double Form::TextHeight(const QString& text) const {

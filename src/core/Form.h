@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -65,6 +67,9 @@ class Form : public QWidget {
     std::vector<QWidget*> chain_;
     bool in_resize_ = false;
     bool layout_held_ = false;
+    // TextWidth's measurements in pixels, for the font they were made in.
+    mutable QHash<QString, int> text_widths_;
+    mutable QFont widths_font_;
 };
 
 // Control geometry in twips, relative to the control's parent, using the form's scale.

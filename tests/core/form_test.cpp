@@ -43,6 +43,15 @@ TEST_F(FormTest, TwipsRoundToWholePixelsAndSwitchPageHandsOverPlaceAndLaysTheTar
     a.setHeight(-1e300);
     a.setLeft(std::numeric_limits<double>::quiet_NaN());
     EXPECT_TRUE(a.width() >= 1 && a.height() >= 1);
+    // A text's width is measured in the window's font of the moment.
+    const QString caption = QStringLiteral("Chan 16");
+    const double width = a.TextWidth(caption);
+    EXPECT_EQ(width, QFontMetrics(a.font()).horizontalAdvance(caption) * 15.0);
+    QFont larger = a.font();
+    larger.setPointSizeF(larger.pointSizeF() * 3);
+    a.setFont(larger);
+    EXPECT_EQ(a.TextWidth(caption), QFontMetrics(larger).horizontalAdvance(caption) * 15.0);
+    EXPECT_GT(a.TextWidth(caption), 2 * width);
 }
 
 }  // namespace
