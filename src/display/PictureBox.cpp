@@ -262,8 +262,16 @@ struct PictureBox::Canvas {
             std::swap(x0, x1);
         x0 = std::max(x0, 0);
         x1 = std::min(x1, w - 1);
-        if (x0 <= x1)
-            std::fill(row_at(y) + x0, row_at(y) + x1 + 1, color);
+        if (x0 > x1)
+            return;
+        // Four pixels a store: the grid's rows span the picture on every block.
+        using Quad = QRgb __attribute__((vector_size(16)));
+        const Quad quad = {color, color, color, color};
+        QRgb* pixel = row_at(y) + x0;
+        QRgb* const end = row_at(y) + x1 + 1;
+        for (; end - pixel >= 4; pixel += 4)
+            std::memcpy(pixel, &quad, sizeof quad);
+        std::fill(pixel, end, color);
     }
 
     bool inside(const Pixel& p) const {
