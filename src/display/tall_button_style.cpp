@@ -8,6 +8,7 @@
 #include <QProxyStyle>
 #include <QStyleOption>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -67,10 +68,13 @@ class TallButtonStyle : public QProxyStyle {
                      const QWidget* widget) const override {
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         // A hovered or pressed button may be animated by the style, and a painter that scales
-        // or turns would not map the kept picture pixel for pixel: those are drawn afresh.
-        if (element != CE_PushButton || button == nullptr || painter == nullptr ||
-            painter->device() == nullptr || (option->state & (State_MouseOver | State_Sunken)) ||
-            option->rect.isEmpty() || painter->transform().type() > QTransform::TxTranslate) {
+        // or turns, or a fractional device pixel ratio, would not map the kept picture pixel for
+        // pixel: those are drawn afresh.
+        const QPaintDevice* device = painter != nullptr ? painter->device() : nullptr;
+        if (element != CE_PushButton || button == nullptr || device == nullptr ||
+            (option->state & (State_MouseOver | State_Sunken)) || option->rect.isEmpty() ||
+            painter->transform().type() > QTransform::TxTranslate ||
+            device->devicePixelRatio() != std::floor(device->devicePixelRatio())) {
             QProxyStyle::drawControl(element, option, painter, widget);
             return;
         }
